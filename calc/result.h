@@ -1,0 +1,34 @@
+#pragma once
+// result<T, E>: the value of an operation that can fail, or its failure.
+
+#include <utility>
+#include <variant>
+
+template <class E>
+struct failed {
+  E error;
+};
+template <class E>
+failed(E) -> failed<E>;
+
+template <class T, class E>
+class result {
+ public:
+  result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  template <class F>
+  result(failed<F> f) : state_(std::in_place_index<1>, std::move(f.error)) {}
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  const T& value() const& { return std::get<0>(state_); }
+  T& value() & { return std::get<0>(state_); }
+  T&& value() && { return std::get<0>(std::move(state_)); }
+  const T& operator*() const& { return value(); }
+  const T* operator->() const { return &value(); }
+
+  const E& error() const { return std::get<1>(state_); }
+
+ private:
+  std::variant<T, E> state_;
+};

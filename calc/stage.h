@@ -1,0 +1,53 @@
+#pragma once
+// One stage: the panel's values in (form_values), its 15 cells out (stage_row).
+
+#include <QString>
+#include <QStringList>
+
+#include "calc/result.h"
+
+namespace calc {
+
+// The panel's texts and choice values at the moment a stage is added.
+struct form_values {
+  QString power;         // ent_p_val
+  QString voltage;       // ent_volt
+  QString length;        // ent_len
+  QString power_factor;  // ent_pf
+  QString runs;          // ent_runs
+  QString mv_amp;        // ent_mv_amp
+  QString from;          // ent_from
+  QString to;            // ent_to
+  QString phase;         // var_phase
+  QString unit;          // var_p_unit
+  QString material;      // mat_var
+  QString core_type;     // core_var
+  QString insulation;    // var_ins
+  QString formation;     // var_form
+  QString size;          // csa_var
+};
+
+// One stage row: 15 texts; cells 0-12 are shown, 13 (core type) and
+// 14 (formation) are kept hidden. Rows loaded from a file may have any count.
+using stage_row = QStringList;
+
+inline constexpr int stage_cell_count = 15;
+inline constexpr int shown_cell_count = 13;
+
+// The headings of the 13 shown cells in the stage table.
+const QStringList& stage_headings();
+
+enum class box_kind { info, warning, error };
+
+// A failure that the user sees as one message box.
+struct message {
+  box_kind kind;
+  QString title;
+  QString text;
+};
+
+// Computes one stage, checking the inputs in a fixed order; the first failing
+// check gives the message box to show.
+result<stage_row, message> compute_stage(const form_values& values);
+
+}  // namespace calc

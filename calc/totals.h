@@ -1,0 +1,37 @@
+#pragma once
+// The totals line: summed voltage drops of all rows, red above 5 %.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "calc/result.h"
+#include "calc/stage_list.h"
+
+namespace calc {
+
+inline const QString total_colour_ok = QStringLiteral("white");
+inline const QString total_colour_over = QStringLiteral("#e74c3c");
+
+struct totals_line {
+  double volts = 0;
+  double percent = 0;
+  QString text;    // "Total VD: 3.13 V (0.78%)"
+  QString colour;  // "white" or "#e74c3c"
+};
+
+struct totals_failure {
+  enum class kind { not_a_number, short_row } what;
+  int row;          // 0-based row index
+  int cell;         // 11 or 12 for not_a_number; -1 for a short row
+  QString reason;   // readable description
+};
+
+// The text shown before any totals were formed.
+QString initial_totals_text();
+
+// Sums cells 11 and 12 of every row with compensated summation.
+result<totals_line, totals_failure> update_total(const std::vector<stage_list_row>& rows);
+result<totals_line, totals_failure> update_total(const std::vector<QStringList>& rows);
+
+}  // namespace calc
