@@ -289,6 +289,14 @@ TEST(version_rule_text, refuses_what_is_not_dotted_numbers) {
     EXPECT_FALSE(update::compare_versions(bad, "1.0.2").ok()) << '"' << bad << '"';
 }
 
+TEST(update_settings, environment_may_move_the_manifest) {
+  qunsetenv("TRIDANO_UPDATE_URL");
+  EXPECT_EQ(update::manifest_address(), update::update_url());
+  qputenv("TRIDANO_UPDATE_URL", "https://127.0.0.1:1/m.json");
+  EXPECT_EQ(update::manifest_address(), "https://127.0.0.1:1/m.json");
+  qunsetenv("TRIDANO_UPDATE_URL");
+}
+
 TEST(update_settings, build_constants) {
   EXPECT_EQ(update::current_version(), "1.0.2");
   EXPECT_TRUE(update::update_url().startsWith("https://"));
@@ -535,6 +543,7 @@ TEST_F(update_env, leftovers_of_an_earlier_attempt_are_replaced) {
 struct bad_download {
   const char* name;
   std::vector<zip_item> archive = {};  // empty: the good archive
+  std::function<void(QByteArray&)> edit_archive = {};  // applied to the archive's bytes
   QByteArray raw_body = {};            // instead of an archive
   const char* route = "files";
   const char* signer = "test";
@@ -578,6 +587,11 @@ std::vector<bad_download> bad_downloads() {
   add({.name = "link", .archive = with({{"_internal/x", "../../..", 0120777}})});
   add({.name = "device", .archive = with({{"_internal/x", "", 0020644}})});
   add({.name = "names_differ_in_case_only", .archive = with({{"_internal/LOGO.png", "other"}})});
+  // Two entries of the very same name: made under different names, then one
+  // is renamed in the archive's bytes (local header and central directory).
+  add({.name = "duplicate_names",
+       .archive = with({{"_internal/logA.png", "other"}}),
+       .edit_archive = [](QByteArray& zip) { zip.replace("_internal/logA.png", "_internal/logo.png"); }});
   add({.name = "file_used_as_folder", .archive = with({{"readme.txt/x", "evil"}})});
   add({.name = "no_program", .archive = {{"_internal/logo.png", "x"}, {"other.exe", "x"}}});
   add({.name = "no_support_folder", .archive = {{"tridano.exe", "x", 0100755}}});
@@ -598,6 +612,11 @@ TEST_P(download_refused, reports_one_error_and_installs_nothing) {
   const bad_download& c = GetParam();
   if (!c.raw_body.isEmpty()) write_all(www + "/update.zip", c.raw_body);
   else make_zip(www + "/update.zip", c.archive.empty() ? good_archive() : c.archive);
+  if (c.edit_archive) {
+    QByteArray bytes = read_all(www + "/update.zip");
+    c.edit_archive(bytes);
+    write_all(www + "/update.zip", bytes);
+  }
   QByteArray signature = sign("update.zip", c.comment, c.signer, c.legacy);
   if (c.sign_another_file) {
     write_all(www + "/other.bin", "another file");
@@ -611,6 +630,7 @@ TEST_P(download_refused, reports_one_error_and_installs_nothing) {
   const outcome o = download(r);
   EXPECT_FALSE(o.finalized);
   ASSERT_EQ(o.errors.size(), 1u);
+  RecordProperty("message", o.errors[0].toStdString());
   EXPECT_TRUE(o.errors[0].startsWith("Update failed: ")) << o.errors[0].toStdString();
   EXPECT_GT(o.errors[0].size(), QStringLiteral("Update failed: ").size());
   if (c.zip_never_opened) {
@@ -664,10 +684,16 @@ TEST(installer_script, is_laid_out_line_by_line) {
   }
 }
 
-TEST_F(update_env, finalize_fails_when_the_interpreter_is_missing) {
-  auto r = update::finalize_update(install, root + "/no-such-interpreter");
-  EXPECT_FALSE(r.ok());
+TEST_F(update_env, finalize_fails_without_interpreter_or_folder_and_leaves_no_script) {
+  EXPECT_FALSE(update::finalize_update(install, root + "/no-such-interpreter").ok());
+  EXPECT_FALSE(QFile::exists(install + "/update.bat"));
   EXPECT_FALSE(update::finalize_update(root + "/no-such-folder", QStringLiteral(TRIDANO_CMD_STANDIN)).ok());
+  // An interpreter that refuses to start the script
+  write_all(root + "/refuse", "#!/bin/sh\nexit 1\n");
+  QFile::setPermissions(root + "/refuse", QFile::ReadOwner | QFile::ExeOwner);
+  EXPECT_FALSE(update::finalize_update(install, root + "/refuse").ok());
+  EXPECT_FALSE(QFile::exists(install + "/update.bat"));
+  expect_untouched();
 }
 
 class standin_refuses : public ::testing::TestWithParam<const char*> {};

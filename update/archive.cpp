@@ -135,7 +135,13 @@ result<std::monostate, QString> unpack_archive(const QString& zip_path, const QS
                                                const unpack_limits& limits) {
   int error = 0;
   std::unique_ptr<zip_t, archive_closer> z(zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
-  if (!z) return failed{QStringLiteral("the download is not a valid ZIP archive")};
+  if (!z) {
+    zip_error_t why;
+    zip_error_init_with_code(&why, error);
+    const QString detail = QString::fromUtf8(zip_error_strerror(&why));
+    zip_error_fini(&why);
+    return failed{QStringLiteral("the download is not a valid ZIP archive (%1)").arg(detail)};
+  }
   auto entries = plan(z.get(), limits);
   if (!entries) return failed{entries.error()};
 

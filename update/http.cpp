@@ -151,8 +151,7 @@ size_t file_write(char* data, size_t size, size_t n, void* user) {
 int stall_check(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* s = static_cast<file_sink*>(user);
   if (std::chrono::steady_clock::now() - s->last_byte > s->limits.stall) {
-    s->failure = QStringLiteral("the server sent nothing for %1 seconds")
-                     .arg(std::chrono::duration_cast<std::chrono::seconds>(s->limits.stall).count());
+    s->failure = QStringLiteral("the server sent nothing for %1 seconds").arg(double(s->limits.stall.count()) / 1000.0);
     return 1;
   }
   return 0;

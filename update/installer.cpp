@@ -42,21 +42,33 @@ QByteArray installer_script() {
 }
 
 result<std::monostate, QString> write_and_start_installer(const QString& install_dir, const QString& interpreter) {
-  const QDir dir(install_dir);
-  QSaveFile file(dir.filePath(QStringLiteral("update.bat")));
-  if (!file.open(QIODevice::WriteOnly) || file.write(installer_script()) < 0 || !file.commit())
-    return failed{QStringLiteral("cannot write the installer script into %1").arg(install_dir)};
-
   const QFileInfo runner(interpreter);
   if (interpreter.isEmpty() || !runner.isFile() || !runner.isExecutable())
     return failed{QStringLiteral("the installer script cannot be run: %1 is missing").arg(interpreter)};
+
+  const QDir dir(install_dir);
+  const QString script = dir.filePath(QStringLiteral("update.bat"));
+  QSaveFile file(script);
+  if (!file.open(QIODevice::WriteOnly) || file.write(installer_script()) < 0 || !file.commit())
+    return failed{QStringLiteral("cannot write the installer script into %1").arg(install_dir)};
+
 #ifdef _WIN32
-  const QStringList arguments{QStringLiteral("/c"), QStringLiteral("update.bat")};
+  const bool started =
+      QProcess::startDetached(interpreter, {QStringLiteral("/c"), QStringLiteral("update.bat")}, install_dir);
 #else
-  const QStringList arguments{dir.filePath(QStringLiteral("update.bat"))};
+  // The stand-in checks the whole script, detaches and exits at once: its
+  // exit status says whether the script was accepted and is now running.
+  QProcess runner_process;
+  runner_process.setWorkingDirectory(install_dir);
+  runner_process.setProcessChannelMode(QProcess::ForwardedChannels);
+  runner_process.start(interpreter, {script});
+  const bool started = runner_process.waitForFinished(10000) && runner_process.exitStatus() == QProcess::NormalExit &&
+                       runner_process.exitCode() == 0;
 #endif
-  if (!QProcess::startDetached(interpreter, arguments, install_dir))
+  if (!started) {
+    QFile::remove(script);  // a script nobody runs must not be left for later
     return failed{QStringLiteral("the installer script cannot be started")};
+  }
   return std::monostate{};
 }
 

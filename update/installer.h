@@ -15,7 +15,8 @@ QByteArray installer_script();
 
 // Writes "update.bat" into `install_dir` (replacing an existing one) and
 // starts it detached, with `install_dir` as working folder, through
-// `interpreter` (cmd.exe on Windows, the stand-in elsewhere).
+// `interpreter` (cmd.exe on Windows, the stand-in elsewhere). On failure no
+// script is left behind.
 result<std::monostate, QString> write_and_start_installer(const QString& install_dir, const QString& interpreter);
 
 }  // namespace update
