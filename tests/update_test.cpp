@@ -405,7 +405,7 @@ TEST_F(update_env, check_without_answer_is_silent_and_never_blocks_the_caller) {
   auto token = std::make_shared<int>(0);
   std::weak_ptr<int> alive = token;
   auto post = ui.poster();
-  update::start_check({base + "/hang", ca_file, "1.0.2", 3000ms}, [post, token](std::function<void()> f) { post(std::move(f)); },
+  update::start_check({base + "/hang", ca_file, "1.0.2", 5000ms}, [post, token](std::function<void()> f) { post(std::move(f)); },
                       {[&](update::manifest_entry) { posted = true; }, [&](QString) { posted = true; }});
   token.reset();
   bool own_event_ran = false;
@@ -720,7 +720,8 @@ INSTANTIATE_TEST_SUITE_P(lines, standin_refuses,
                                            "xcopy /e /y /q \"temp_update\" \".\"", "xcopy /e /y /q \"temp_update\\*\" \"..\"",
                                            "copy a b", "set X=1", "timeout /t -1 /nobreak > nul", "timeout /t 2 > nul",
                                            "dir > out.txt", "if exist \"a\" start \"\" \"b\"", "if not exist \"a\" del /q \"a\"",
-                                           "start \"\" \"/bin/sh\"", "del \"%~f1\"", "call other.bat", "\"unclosed"));
+                                           "start \"\" \"/bin/sh\"", "del \"%~f1\"", "call other.bat", "\"unclosed"),
+                         [](const auto& info) { return "line_" + std::to_string(info.index); });
 
 TEST(standin_runs, windows_meaning_of_the_commands) {
   QTemporaryDir dir;
