@@ -17,6 +17,10 @@
 
 #include "report/report.h"
 
+// Reading PDFs back starts fontconfig, which keeps its caches to the end of
+// the process; those are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 constexpr double page_w = 595.2756;
