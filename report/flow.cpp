@@ -212,7 +212,8 @@ QStringList wrap_lines(pdf_document& doc, const QString& text, font_face face, d
     // A word wider than the line is broken where it reaches the edge.
     QString piece;
     for (QChar ch : word) {
-      if (!piece.isEmpty() && !fits(piece + ch)) {
+      // The two halves of a surrogate pair stay together.
+      if (!piece.isEmpty() && !ch.isLowSurrogate() && !fits(piece + ch)) {
         lines.append(piece);
         piece.clear();
       }

@@ -40,11 +40,86 @@ bool right_to_left(char32_t c) {
   return d == QChar::DirR || d == QChar::DirAL;
 }
 
-// PDF text is drawn left to right in the order given, so a run of Hebrew or
-// Arabic letters is turned round to read right to left. The letters are not
-// joined into their contextual forms.
+// Arabic letters U+0621 to U+064A and their isolated presentation form;
+// the final, initial and medial forms follow it. Letters that join only to
+// the letter before them have a final form alone. 0: not a letter with forms.
+struct arabic_letter {
+  char16_t isolated;
+  bool dual;  // joins on both sides
+};
+constexpr arabic_letter arabic_letters[] = {
+    {0xFE80, false}, {0xFE81, false}, {0xFE83, false}, {0xFE85, false}, {0xFE87, false},  // 0621-0625
+    {0xFE89, true},  {0xFE8D, false}, {0xFE8F, true},  {0xFE93, false}, {0xFE95, true},   // 0626-062A
+    {0xFE99, true},  {0xFE9D, true},  {0xFEA1, true},  {0xFEA5, true},  {0xFEA9, false},  // 062B-062F
+    {0xFEAB, false}, {0xFEAD, false}, {0xFEAF, false}, {0xFEB1, true},  {0xFEB5, true},   // 0630-0634
+    {0xFEB9, true},  {0xFEBD, true},  {0xFEC1, true},  {0xFEC5, true},  {0xFEC9, true},   // 0635-0639
+    {0xFECD, true},  {0, false},      {0, false},      {0, false},      {0, false},       // 063A-063E
+    {0, false},      {0, false},      {0xFED1, true},  {0xFED5, true},  {0xFED9, true},   // 063F-0643
+    {0xFEDD, true},  {0xFEE1, true},  {0xFEE5, true},  {0xFEE9, true},  {0xFEED, false},  // 0644-0648
+    {0xFEEF, false}, {0xFEF1, true},                                                      // 0649-064A
+};
+constexpr uint tatweel = 0x0640;
+
+const arabic_letter* arabic_forms(uint c) {
+  if (c < 0x0621 || c > 0x064A) return nullptr;
+  const arabic_letter& l = arabic_letters[c - 0x0621];
+  return l.isolated ? &l : nullptr;
+}
+
+bool joins_forward(uint c) {  // the letter links to the one after it
+  const arabic_letter* l = arabic_forms(c);
+  return c == tatweel || (l && l->dual && c != 0x0621);
+}
+
+bool joins_backward(uint c) {  // the letter links to the one before it
+  return c == tatweel || (arabic_forms(c) && c != 0x0621);
+}
+
+bool transparent(uint c) { return QChar::category(c) == QChar::Mark_NonSpacing; }
+
+// Arabic letters take the shape their neighbours call for (isolated, final,
+// initial, medial), with lam-alef as its ligature; the font draws them from
+// the presentation forms, as the PDF has no shaping of its own.
+QList<uint> shape_arabic(const QList<uint>& in) {
+  QList<uint> out;
+  out.reserve(in.size());
+  auto neighbour = [&](qsizetype i, int step) -> uint {
+    for (i += step; i >= 0 && i < in.size(); i += step) {
+      if (!transparent(in[i])) return in[i];
+    }
+    return 0;
+  };
+  for (qsizetype i = 0; i < in.size(); ++i) {
+    const uint c = in[i];
+    const arabic_letter* l = arabic_forms(c);
+    if (!l) {
+      out.append(c);
+      continue;
+    }
+    const bool after_joiner = joins_forward(neighbour(i, -1));
+    uint next = neighbour(i, +1);
+    // Lam with a following alef becomes one ligature.
+    if (c == 0x0644 && (next == 0x0622 || next == 0x0623 || next == 0x0625 || next == 0x0627)) {
+      const uint ligature = next == 0x0622 ? 0xFEF5 : next == 0x0623 ? 0xFEF7 : next == 0x0625 ? 0xFEF9 : 0xFEFB;
+      out.append(after_joiner ? ligature + 1 : ligature);
+      for (++i; i < in.size() && in[i] != next; ++i) out.append(in[i]);  // marks in between
+      continue;
+    }
+    const bool before_joiner = l->dual && joins_backward(next);
+    const bool linked_before = after_joiner && c != 0x0621;
+    uint form = l->isolated;
+    if (linked_before && before_joiner) form += 3;
+    else if (linked_before) form += 1;
+    else if (before_joiner) form += 2;
+    out.append(form);
+  }
+  return out;
+}
+
+// PDF text is drawn left to right in the order given, so Arabic is shaped and
+// a run of Hebrew or Arabic letters is turned round to read right to left.
 QString visual_order(const QString& text) {
-  const QList<uint> code_points = text.toUcs4();
+  const QList<uint> code_points = shape_arabic(text.toUcs4());
   bool any = false;
   for (uint c : code_points) any |= right_to_left(c);
   if (!any) return text;

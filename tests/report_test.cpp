@@ -505,17 +505,45 @@ TEST_F(report_test, non_latin_texts_print_as_their_own_characters) {
   EXPECT_NEAR(name->centre(), page_w / 2, 0.5);
   EXPECT_THAT(name->font, ::testing::HasSubstr("DejaVuSans"));
   EXPECT_TRUE(find(words, cyrillic));
-  // Arabic is laid down right to left, so the page holds its letters from
-  // the last to the first.
-  QString arabic_drawn = arabic;
-  std::reverse(arabic_drawn.begin(), arabic_drawn.end());
-  EXPECT_TRUE(find(words, arabic_drawn));
+  // Arabic is drawn in its joined shapes (presentation forms), right to
+  // left; read back and undone, those are the letters of the cell.
+  bool arabic_found = false;
+  for (const word& w : words) {
+    QString letters = w.text.normalized(QString::NormalizationForm_KC);
+    std::reverse(letters.begin(), letters.end());
+    if (letters == arabic) arabic_found = true;
+  }
+  EXPECT_TRUE(arabic_found);
   for (const word& w : words) EXPECT_FALSE(w.text.contains('?')) << w.text.toStdString();
   bool embedded = false;
   for (const poppler::font_info& f : p.doc->fonts()) {
     if (f.name().find("DejaVuSans") != std::string::npos) embedded |= f.is_embedded();
   }
   EXPECT_TRUE(embedded);
+}
+
+TEST_F(report_test, arabic_letters_take_their_joined_shapes) {
+  struct shaped {
+    QString text;
+    QString forms;  // presentation forms in reading order
+  };
+  const shaped cases[] = {
+      {QStringLiteral("لوحة"), QStringLiteral("\uFEDF\uFEEE\uFEA3\uFE94")},  // initial, final, initial, final
+      {QStringLiteral("سلام"), QStringLiteral("\uFEB3\uFEFC\uFEE1")},         // lam-alef after a joiner
+      {QStringLiteral("لا"), QStringLiteral("\uFEFB")},                          // lam-alef alone
+      {QStringLiteral("بيت"), QStringLiteral("\uFE91\uFEF4\uFE96")},           // initial, medial, final
+      {QStringLiteral("ء"), QStringLiteral("\uFE80")},
+  };
+  std::vector<QStringList> rows;
+  for (const shaped& c : cases) rows.push_back({QStringLiteral("x"), c.text});
+  const pdf p = write(input_with(rows));
+  const auto words = words_of(p, 0);
+  for (const shaped& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    QString drawn = c.forms;
+    std::reverse(drawn.begin(), drawn.end());  // laid down right to left
+    EXPECT_TRUE(find(words, drawn));
+  }
 }
 
 // ---- the logo --------------------------------------------------------------
