@@ -17,6 +17,14 @@ QString report_usage() {
   return QStringLiteral("usage: tridano-cli report FILE.tdn [-o OUT.pdf]\n");
 }
 
+QString report_help() {
+  return report_usage() +
+         QStringLiteral("\nWrites the PDF report of a project file, as \"Export PDF Report\" does after\n"
+                        "loading it. Without -o the file is \"Voltage Drop {project}.pdf\" in the\n"
+                        "current folder. Prints the path of the report written.\n\n"
+                        "  -o, --output OUT.pdf  where to write the report\n");
+}
+
 // The logo as the window finds it: in "_internal" beside the program when
 // that folder exists, else in the current folder.
 QString logo_path() {
@@ -33,6 +41,10 @@ QString logo_path() {
 }  // namespace
 
 int run_report(const QStringList& args, streams io) {
+  if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+    io.out << report_help();
+    return 0;
+  }
   QString input;
   QString output;
   for (qsizetype i = 0; i < args.size(); ++i) {
@@ -44,7 +56,7 @@ int run_report(const QStringList& args, streams io) {
       }
       output = args[++i];
     } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-      io.err << "unknown option: " << a << "\n" << report_usage();
+      io.err << "tridano-cli report: unknown option " << a << "\n" << report_usage();
       return 2;
     } else if (input.isEmpty()) {
       input = a;
@@ -60,7 +72,7 @@ int run_report(const QStringList& args, streams io) {
 
   const auto loaded = project::load_project_file(input);
   if (!loaded.ok()) {
-    io.err << "cannot load " << input << ": " << loaded.error() << "\n";
+    io.err << "tridano-cli report: cannot load " << input << ": " << loaded.error() << "\n";
     return 1;
   }
   const project::project_data& data = loaded.value();
@@ -74,7 +86,7 @@ int run_report(const QStringList& args, streams io) {
 
   const auto written = report::write_report(output, in);
   if (!written.ok()) {
-    io.err << "Failed to export PDF: " << written.error() << "\n";
+    io.err << "tridano-cli report: Failed to export PDF: " << written.error() << "\n";
     return 1;
   }
   io.out << QDir::toNativeSeparators(QFileInfo(output).absoluteFilePath()) << "\n";

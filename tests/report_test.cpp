@@ -332,6 +332,28 @@ TEST_F(report_test, empty_table_is_the_header_row_then_totals_and_note) {
   EXPECT_LT(totals->top - heading->bottom, 30 + 14 + 4);
 }
 
+TEST_F(report_test, long_paragraph_wraps_inside_the_text_area) {
+  report::report_input in = input_with({});
+  QStringList parts;
+  for (int i = 1; i <= 30; ++i) parts << QStringLiteral("Part%1").arg(i);
+  in.totals_text = parts.join(' ');
+  const pdf p = write(in);
+  const auto words = words_of(p, 0);
+  std::vector<double> line_tops;
+  int next = 1;
+  for (const word& w : words) {
+    if (!w.text.startsWith(QStringLiteral("Part"))) continue;
+    EXPECT_EQ(w.text, QStringLiteral("Part%1").arg(next++));  // nothing lost, in order
+    EXPECT_GE(w.x0, 40 - 0.01);
+    EXPECT_LE(w.x1, page_w - 40 + 0.01);
+    EXPECT_EQ(w.font, "Helvetica-Bold");
+    if (line_tops.empty() || w.top > line_tops.back() + 1) line_tops.push_back(w.top);
+  }
+  EXPECT_EQ(next, 31);
+  ASSERT_GE(line_tops.size(), 2u);
+  EXPECT_NEAR(line_tops[1] - line_tops[0], 15, 0.01);  // the leading
+}
+
 TEST_F(report_test, headings_are_centred_in_their_columns) {
   const pdf p = write(input_with({stage("1")}));
   const auto words = words_of(p, 0);
