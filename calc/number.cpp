@@ -1,0 +1,278 @@
+#include "calc/number.h"
+
+#include <QChar>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace calc {
+namespace {
+
+// One code point at `i`, advancing `i`; surrogate pairs give one code point.
+char32_t next_code_point(QStringView s, qsizetype& i) {
+  const QChar c = s[i++];
+  if (c.isHighSurrogate() && i < s.size() && s[i].isLowSurrogate()) {
+    return QChar::surrogateToUcs4(c, s[i++]);
+  }
+  return c.unicode();
+}
+
+QStringView trimmed(QStringView s) {
+  qsizetype begin = 0, end = s.size();
+  while (begin < end && s[begin].isSpace()) ++begin;
+  while (end > begin && s[end - 1].isSpace()) --end;
+  return s.mid(begin, end - begin);
+}
+
+// The trimmed text in ASCII, with every script's decimal digits turned into
+// 0-9. False when it holds any other character outside ASCII: no literal can.
+bool to_ascii(QStringView s, std::string& out) {
+  out.clear();
+  out.reserve(static_cast<std::size_t>(s.size()));
+  for (qsizetype i = 0; i < s.size();) {
+    const char16_t u = s[i].unicode();
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+      ++i;
+      continue;
+    }
+    const char32_t cp = next_code_point(s, i);
+    if (QChar::category(cp) != QChar::Number_DecimalDigit) return false;
+    out.push_back(static_cast<char>('0' + QChar::digitValue(cp)));
+  }
+  return true;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal literal, checked and with its underscores dropped.
+struct literal {
+  bool negative = false;
+  bool has_point_or_exponent = false;
+  std::size_t mantissa_begin = 0;  // after the sign
+  std::size_t mantissa_end = 0;    // before the exponent
+  long long exponent = 0;
+};
+
+// Skips digits with single underscores between digits, compacting `t` in
+// place (write position `w`). Returns the count of digits, -1 on a stray
+// underscore.
+long long take_digits(std::string& t, std::size_t& r, std::size_t& w) {
+  long long count = 0;
+  while (r < t.size()) {
+    if (is_digit(t[r])) {
+      t[w++] = t[r++];
+      ++count;
+    } else if (t[r] == '_') {
+      if (count == 0 || r + 1 >= t.size() || !is_digit(t[r + 1])) return -1;
+      ++r;
+    } else {
+      break;
+    }
+  }
+  return count;
+}
+
+// Checks the grammar over `t` and compacts it into what from_chars reads.
+std::optional<literal> check_literal(std::string& t) {
+  literal lit;
+  std::size_t r = 0, w = 0;
+  if (r < t.size() && (t[r] == '+' || t[r] == '-')) {
+    lit.negative = t[r] == '-';
+    if (lit.negative) t[w++] = '-';
+    ++r;
+  }
+  lit.mantissa_begin = w;
+  const long long int_digits = take_digits(t, r, w);
+  if (int_digits < 0) return std::nullopt;
+  long long frac_digits = 0;
+  if (r < t.size() && t[r] == '.') {
+    lit.has_point_or_exponent = true;
+    t[w++] = t[r++];
+    frac_digits = take_digits(t, r, w);
+    if (frac_digits < 0) return std::nullopt;
+  }
+  if (int_digits + frac_digits == 0) return std::nullopt;
+  lit.mantissa_end = w;
+  if (r < t.size() && (t[r] == 'e' || t[r] == 'E')) {
+    lit.has_point_or_exponent = true;
+    t[w++] = t[r++];
+    bool exp_negative = false;
+    if (r < t.size() && (t[r] == '+' || t[r] == '-')) {
+      exp_negative = t[r] == '-';
+      t[w++] = t[r++];
+    }
+    const std::size_t exp_begin = w;
+    if (take_digits(t, r, w) <= 0) return std::nullopt;
+    long long e = 0;
+    for (std::size_t k = exp_begin; k < w; ++k) {
+      e = e * 10 + (t[k] - '0');
+      if (e > 1'000'000'000'000LL) e = 1'000'000'000'000LL;  // far beyond any double
+    }
+    lit.exponent = exp_negative ? -e : e;
+  }
+  if (r != t.size()) return std::nullopt;
+  t.resize(w);
+  return lit;
+}
+
+// from_chars does not give a value beyond the double range; the literal's
+// decimal magnitude decides between infinity and zero.
+double out_of_range_value(const std::string& t, const literal& lit) {
+  const double sign = lit.negative ? -1.0 : 1.0;
+  long long before_point = 0, fraction_zeros = 0;
+  bool seen_point = false, nonzero = false;
+  for (std::size_t k = lit.mantissa_begin; k < lit.mantissa_end; ++k) {
+    const char c = t[k];
+    if (c == '.') {
+      seen_point = true;
+    } else if (!seen_point) {
+      if (nonzero || c != '0') {
+        nonzero = true;
+        ++before_point;
+      }
+    } else if (!nonzero) {
+      if (c != '0') {
+        nonzero = true;
+        break;
+      }
+      ++fraction_zeros;
+    }
+  }
+  if (!nonzero) return sign * 0.0;
+  const long long magnitude = before_point > 0 ? before_point + lit.exponent : lit.exponent - fraction_zeros;
+  return magnitude > 0 ? sign * std::numeric_limits<double>::infinity() : sign * 0.0;
+}
+
+bool equals_lower(std::string_view s, std::string_view word) {
+  if (s.size() != word.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+std::optional<double> parse_word(std::string_view t) {
+  bool negative = false;
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+    negative = t[0] == '-';
+    t.remove_prefix(1);
+  }
+  if (equals_lower(t, "inf") || equals_lower(t, "infinity")) {
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  }
+  if (equals_lower(t, "nan")) {
+    const double n = std::numeric_limits<double>::quiet_NaN();
+    return negative ? -n : n;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> parse_number(QStringView text) {
+  std::string t;
+  if (!to_ascii(trimmed(text), t) || t.empty()) return std::nullopt;
+  const char lead = t[0] == '+' || t[0] == '-' ? (t.size() > 1 ? t[1] : '\0') : t[0];
+  if ((lead >= 'a' && lead <= 'z') || (lead >= 'A' && lead <= 'Z')) return parse_word(t);
+  auto lit = check_literal(t);
+  if (!lit) return std::nullopt;
+  double value = 0;
+  const char* first = t.data();
+  const char* last = first + t.size();
+  auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) return out_of_range_value(t, *lit);
+  if (ec != std::errc() || ptr != last) return std::nullopt;
+  return value;
+}
+
+bool parse_whole_number(QStringView text, QString* digits) {
+  std::string t;
+  if (!to_ascii(trimmed(text), t) || t.empty()) return false;
+  auto lit = check_literal(t);
+  if (!lit || lit->has_point_or_exponent) return false;
+  if (digits) {
+    std::size_t k = lit->mantissa_begin;
+    while (k + 1 < t.size() && t[k] == '0') ++k;
+    QString d;
+    const bool zero = t.size() - k == 1 && t[k] == '0';
+    if (lit->negative && !zero) d.append(u'-');
+    d.append(QLatin1StringView(t.data() + k, static_cast<qsizetype>(t.size() - k)));
+    *digits = std::move(d);
+  }
+  return true;
+}
+
+QString number_text(double value) {
+  if (std::isnan(value)) return QStringLiteral("nan");
+  if (std::isinf(value)) return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+  // Shortest digits in scientific form: [-]d[.ddd]e±XX
+  std::array<char, 64> buf{};
+  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific);
+  (void)ec;
+  std::string sci(buf.data(), end);
+  bool negative = sci[0] == '-';
+  std::size_t pos = negative ? 1 : 0;
+  std::size_t e_at = sci.find('e');
+  std::string digits;
+  for (std::size_t k = pos; k < e_at; ++k)
+    if (sci[k] != '.') digits.push_back(sci[k]);
+  int exponent = std::stoi(sci.substr(e_at + 1));
+  // Trailing zeros of the shortest digits carry nothing.
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  std::string out;
+  if (negative) out.push_back('-');
+  if (exponent < -4 || exponent >= 16) {
+    out.push_back(digits[0]);
+    if (digits.size() > 1) {
+      out.push_back('.');
+      out.append(digits, 1, std::string::npos);
+    }
+    out.push_back('e');
+    out.push_back(exponent < 0 ? '-' : '+');
+    int a = exponent < 0 ? -exponent : exponent;
+    if (a < 10) out.push_back('0');
+    out.append(std::to_string(a));
+  } else if (exponent < 0) {
+    out.append("0.");
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out.append(digits);
+  } else {
+    const std::size_t int_len = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= int_len) {
+      out.append(digits);
+      out.append(int_len - digits.size(), '0');
+      out.append(".0");
+    } else {
+      out.append(digits, 0, int_len);
+      out.push_back('.');
+      out.append(digits, int_len, std::string::npos);
+    }
+  }
+  return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+QString fixed_text(double value, int decimals) {
+  if (std::isnan(value)) return QStringLiteral("nan");
+  if (std::isinf(value)) return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+  std::array<char, 400> buf{};
+  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
+  (void)ec;
+  return QString::fromLatin1(buf.data(), static_cast<qsizetype>(end - buf.data()));
+}
+
+QString whole_text(double value) { return fixed_text(value, 0); }
+
+bool validate_numbers(QStringView proposed) {
+  if (proposed.isEmpty() || proposed == u".") return true;
+  auto v = parse_number(proposed);
+  return v && *v >= 0;
+}
+
+}  // namespace calc

@@ -1,0 +1,88 @@
+#include "calc/stage.h"
+
+#include <cmath>
+
+#include "calc/cable_table.h"
+#include "calc/number.h"
+
+namespace calc {
+namespace {
+
+message input_error(const char* text) {
+  return {box_kind::error, QStringLiteral("Input Error"), QString::fromLatin1(text)};
+}
+
+message unexpected(const QString& reason) {
+  return {box_kind::error, QStringLiteral("Error"),
+          QStringLiteral("An unexpected error occurred: %1").arg(reason)};
+}
+
+}  // namespace
+
+const QStringList& stage_headings() {
+  static const QStringList headings = {
+      QStringLiteral("From"),        QStringLiteral("To"),           QStringLiteral("Phase"),
+      QStringLiteral("Volt (V)"),    QStringLiteral("PF"),           QStringLiteral("Load"),
+      QStringLiteral("Current (A)"), QStringLiteral("No. of Runs"),  QStringLiteral("Cable (mm²)"),
+      QStringLiteral("mv/AMP/Meter"), QStringLiteral("Length (m)"),  QStringLiteral("VD (V)"),
+      QStringLiteral("VD (%)")};
+  return headings;
+}
+
+result<stage_row, message> compute_stage(const form_values& v) {
+  // 1. Only emptiness of the five electrical texts is tested first.
+  if (v.power.isEmpty() || v.voltage.isEmpty() || v.length.isEmpty() ||
+      v.power_factor.isEmpty() || v.runs.isEmpty()) {
+    return failed{message{box_kind::warning, QStringLiteral("Missing Data"),
+                          QStringLiteral("Please fill all electrical parameters.")}};
+  }
+  // 2. The four values the current and drop are made of.
+  const auto power = parse_number(v.power);
+  const auto voltage = parse_number(v.voltage);
+  const auto pf = parse_number(v.power_factor);
+  const auto length = parse_number(v.length);
+  if (!power || !voltage || !pf || !length) {
+    return failed{input_error("Please enter valid numeric values.")};
+  }
+  // 3. Parallel runs: truncated to a whole number, at least 1.
+  const auto runs_value = parse_number(v.runs);
+  if (!runs_value) return failed{input_error("Please enter valid numeric values.")};
+  if (!std::isfinite(*runs_value)) {
+    return failed{unexpected(QStringLiteral("the number of runs %1 has no whole-number value")
+                                 .arg(number_text(*runs_value)))};
+  }
+  double runs = std::trunc(*runs_value);
+  if (runs < 1) runs = 1;
+
+  // 4. Cable description for cell 8.
+  const QString material = title_case(v.material);
+  const QString insulation = upper_case(v.insulation);
+
+  // 5-6. A load in kVA is apparent power: its power factor takes no part.
+  const double pf_used = v.unit == QLatin1StringView("kW") ? *pf : 1.0;
+  const bool three_phase = v.phase == QLatin1StringView("3-Phase");
+  constexpr double sqrt3 = 1.7320508075688772;
+  const double divisor = three_phase ? (sqrt3 * *voltage) * pf_used : *voltage * pf_used;
+  if (divisor == 0) return failed{unexpected(QStringLiteral("division by zero"))};
+  const double current = (*power * 1000) / divisor;
+
+  // 7. The cable's figure, as the field holds it.
+  const auto mv = parse_number(v.mv_amp);
+  if (!mv) return failed{input_error("Please enter a valid number for mV/AMP/Meter.")};
+
+  // 8. The drop; the same figure serves both phase systems.
+  const double vd_volts = ((current * *length) * *mv) / (1000 * runs);
+  const double vd_percent = (vd_volts / *voltage) * 100;
+
+  // 9. The row.
+  stage_row row;
+  row.reserve(stage_cell_count);
+  row << v.from << v.to << v.phase << number_text(*voltage) << number_text(*pf)
+      << number_text(*power) + u' ' + v.unit << fixed_text(current, 2) << whole_text(runs)
+      << u' ' + v.size + u' ' + material + u'/' + insulation << number_text(*mv)
+      << number_text(*length) << fixed_text(vd_volts, 2) << fixed_text(vd_percent, 2)
+      << v.core_type << v.formation;
+  return row;
+}
+
+}  // namespace calc

@@ -1,0 +1,76 @@
+#include "calc/stage_list.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace calc {
+
+int stage_list::index_of(row_id id) const {
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i].id == id) return static_cast<int>(i);
+  return -1;
+}
+
+row_id stage_list::append(QStringList cells) {
+  const int at = size();
+  if (observer_) observer_->before_insert(at, at);
+  const row_id id = next_id_++;
+  rows_.push_back({id, std::move(cells)});
+  if (observer_) observer_->after_insert();
+  return id;
+}
+
+stage_list::placed stage_list::place(QStringList cells, const std::vector<row_id>& selected) {
+  int first = -1;
+  if (!selected.empty()) {
+    std::unordered_set<row_id> wanted(selected.begin(), selected.end());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      if (wanted.count(rows_[i].id)) {
+        first = static_cast<int>(i);
+        break;
+      }
+    }
+  }
+  if (first < 0) {
+    const row_id id = append(std::move(cells));
+    return {size() - 1, id, false};
+  }
+  rows_[static_cast<std::size_t>(first)].cells = std::move(cells);
+  if (observer_) observer_->cells_changed(first);
+  return {first, rows_[static_cast<std::size_t>(first)].id, true};
+}
+
+void stage_list::remove(const std::vector<row_id>& ids) {
+  if (ids.empty() || rows_.empty()) return;
+  std::unordered_set<row_id> doomed(ids.begin(), ids.end());
+  // Remove contiguous blocks from the bottom up, so indices above stay valid.
+  int i = size() - 1;
+  while (i >= 0) {
+    if (!doomed.count(rows_[static_cast<std::size_t>(i)].id)) {
+      --i;
+      continue;
+    }
+    int last = i;
+    while (i - 1 >= 0 && doomed.count(rows_[static_cast<std::size_t>(i - 1)].id)) --i;
+    if (observer_) observer_->before_remove(i, last);
+    rows_.erase(rows_.begin() + i, rows_.begin() + last + 1);
+    if (observer_) observer_->after_remove();
+    --i;
+  }
+}
+
+void stage_list::clear() {
+  if (observer_) observer_->before_reset();
+  rows_.clear();
+  if (observer_) observer_->after_reset();
+}
+
+void stage_list::assign(std::vector<QStringList> rows) {
+  if (observer_) observer_->before_reset();
+  rows_.clear();
+  rows_.reserve(rows.size());
+  for (QStringList& cells : rows) rows_.push_back({next_id_++, std::move(cells)});
+  if (observer_) observer_->after_reset();
+}
+
+}  // namespace calc

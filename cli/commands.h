@@ -1,0 +1,50 @@
+#pragma once
+// The subcommands of tridano-cli. Each takes its own arguments (after the
+// subcommand's name) and returns the process's exit status: 0 done,
+// 1 the operation failed, 2 a usage error.
+
+#include <QStringList>
+#include <QTextStream>
+
+#include "calc/stage.h"
+#include "calc/result.h"
+
+namespace cli {
+
+struct streams {
+  QTextStream& out;
+  QTextStream& err;
+};
+
+int run_calc(const QStringList& args, streams io);
+int run_cables(const QStringList& args, streams io);
+int run_show(const QStringList& args, streams io);
+int run_add(const QStringList& args, streams io);
+int run_report(const QStringList& args, streams io);
+
+// The choices a stage starts from when an option is left out.
+struct stage_defaults {
+  QString phase = QStringLiteral("3-Phase");
+  QString unit = QStringLiteral("kW");
+  QString material = QStringLiteral("Copper");
+  QString core_type = QStringLiteral("Multi-Core");
+  QString insulation = QStringLiteral("XLPE");
+  QString formation = QStringLiteral("Flat");
+};
+
+// The stage options shared by `calc` and `add` (--from ... --runs), read
+// from args as the panel would hold them. Options it does not know are left
+// in `rest` for the caller. A failure is a usage error's one-line message.
+struct stage_options {
+  calc::form_values values;
+  QStringList rest;
+};
+result<stage_options, QString> parse_stage_options(const QStringList& args,
+                                                   const stage_defaults& defaults);
+// The help lines that describe the stage options.
+QString stage_options_help();
+
+// Formats one JSON string literal (used by every --json output).
+QString json_string(const QString& text);
+
+}  // namespace cli

@@ -1,0 +1,54 @@
+#pragma once
+// The project file (".tdn"): the stage rows plus the project name and the
+// panel's six main choices, as a JSON document with a fixed layout.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "calc/result.h"
+#include "calc/totals.h"
+
+namespace project {
+
+// The seven texts saved beside the rows, in file order.
+struct project_context {
+  QString project_name;
+  QString p_unit = QStringLiteral("kW");
+  QString phase = QStringLiteral("3-Phase");
+  QString material = QStringLiteral("Copper");
+  QString core_type = QStringLiteral("Multi-Core");
+  QString insulation = QStringLiteral("XLPE");
+  QString formation = QStringLiteral("Flat");
+};
+
+// A document that passed every check: safe to apply to the window as a whole.
+struct project_data {
+  // Present when the document is an object with "project_context"; members
+  // missing from the file hold their defaults.
+  std::optional<project_context> context;
+  std::vector<QStringList> rows;  // cells as texts, in file order
+  calc::totals_line totals;       // the totals these rows give
+};
+
+// The platform's text line ending: "\r\n" on Windows, "\n" elsewhere.
+QByteArray platform_line_end();
+
+// The project file's bytes: fixed layout, ASCII only, `line_end` between lines
+// and none after the last brace.
+QByteArray write_project(const project_context& context, const std::vector<QStringList>& rows,
+                         const QByteArray& line_end = platform_line_end());
+
+// Parses and checks a whole document; the reason names the place of a fault.
+result<project_data, QString> read_project(const QByteArray& bytes);
+
+// Reads a file and checks it as read_project does.
+result<project_data, QString> load_project_file(const QString& path);
+
+// Writes the file atomically: on failure the previous file stays as it was.
+result<bool, QString> save_project_file(const QString& path, const project_context& context,
+                                        const std::vector<QStringList>& rows);
+
+}  // namespace project

@@ -1,0 +1,575 @@
+#include <gtest/gtest.h>
+
+#include "qt_print.h"
+
+#include <cmath>
+#include <limits>
+
+#include "calc/cable_table.h"
+#include "calc/number.h"
+#include "calc/stage.h"
+#include "calc/stage_list.h"
+#include "calc/totals.h"
+
+using namespace calc;
+
+namespace {
+
+// ---------------------------------------------------------------- cable table
+
+struct lookup_case {
+  const char* core;
+  const char* material;
+  const char* insulation;
+  const char* formation;
+  const char* size;
+  std::optional<double> expected;
+};
+
+class cable_lookup : public testing::TestWithParam<lookup_case> {};
+
+TEST_P(cable_lookup, gives_the_listed_figure_or_none) {
+  const auto& c = GetParam();
+  cable_table db;
+  auto got = db.lookup_mv_amp(QString::fromUtf8(c.core), QString::fromUtf8(c.material),
+                              QString::fromUtf8(c.insulation), QString::fromUtf8(c.formation),
+                              QString::fromUtf8(c.size));
+  EXPECT_EQ(got, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    table, cable_lookup,
+    testing::Values(
+        lookup_case{"Multi-Core", "Copper", "XLPE", "Flat", "1.5", 20.341},
+        lookup_case{"Single-Core", "Aluminium", "PVC", "Trefoil", "630", 0.162},
+        lookup_case{"Single-Core", "Copper", "XLPE", "Flat", "25", 1.44},
+        // multi-core ignores the formation
+        lookup_case{"Multi-Core", "Copper", "PVC", "Trefoil", "16", 1.275},
+        lookup_case{"Multi-Core", "Copper", "PVC", "Flat", "16", 1.275},
+        lookup_case{"Multi-Core", "Copper", "PVC", "", "16", 1.275},
+        // figures that break the trend are kept
+        lookup_case{"Multi-Core", "Copper", "PVC", "", "2.5", 12.397},
+        lookup_case{"Multi-Core", "Copper", "XLPE", "", "2.5", 13.197},
+        lookup_case{"Single-Core", "Copper", "XLPE", "Trefoil", "630", 0.131},
+        // letter case is normalised, the size key is not
+        lookup_case{"single-core", "copper", "pvc", "trefoil", "4", 7.77},
+        lookup_case{"SINGLE-CORE", "COPPER", "Pvc", "TREFOIL", "4", 7.77},
+        lookup_case{"single-core", "copper", "pvc", "trefoil", "4.0", std::nullopt},
+        lookup_case{"single-core", "copper", "pvc", "trefoil", " 4", std::nullopt},
+        // outside a combination's range
+        lookup_case{"Single-Core", "Copper", "PVC", "Flat", "1.5", std::nullopt},
+        lookup_case{"Single-Core", "Copper", "PVC", "Flat", "2.5", std::nullopt},
+        lookup_case{"Multi-Core", "Copper", "PVC", "", "500", std::nullopt},
+        lookup_case{"Multi-Core", "Aluminium", "XLPE", "", "630", std::nullopt},
+        lookup_case{"Single-Core", "Aluminium", "PVC", "Flat", "10", std::nullopt},
+        lookup_case{"Multi-Core", "Aluminium", "PVC", "", "4", std::nullopt},
+        // a blank instead of the hyphen takes the four-key path and misses
+        lookup_case{"Single Core", "Copper", "PVC", "Flat", "4", std::nullopt},
+        lookup_case{"Single-Core", "Copper", "PVC", "", "4", std::nullopt},
+        lookup_case{"Multi-Core", "Gold", "PVC", "", "16", std::nullopt}));
+
+TEST(cable_table, holds_182_figures_in_four_size_ranges) {
+  cable_table db;
+  EXPECT_EQ(db.entries().size(), 182u);
+  struct range { const char* core; const char* mat; int count; const char* first; const char* last; };
+  for (const range& r : {range{"Single-Core", "Copper", 17, "4", "630"},
+                         range{"Single-Core", "Aluminium", 14, "16", "630"},
+                         range{"Multi-Core", "Copper", 17, "1.5", "400"},
+                         range{"Multi-Core", "Aluminium", 12, "16", "400"}}) {
+    auto sizes = db.list_csa_options(QString::fromLatin1(r.core), QString::fromLatin1(r.mat));
+    ASSERT_TRUE(sizes) << r.core << " " << r.mat;
+    EXPECT_EQ(sizes->size(), r.count);
+    EXPECT_EQ(sizes->front(), QString::fromLatin1(r.first));
+    EXPECT_EQ(sizes->back(), QString::fromLatin1(r.last));
+  }
+  // Table order, not text order.
+  auto mc = db.list_csa_options(QStringLiteral("multi-core"), QStringLiteral("copper"));
+  ASSERT_TRUE(mc);
+  EXPECT_EQ(mc->join(u','), QStringLiteral("1.5,2.5,4,6,10,16,25,35,50,70,95,120,150,185,240,300,400"));
+  EXPECT_FALSE(db.list_csa_options(QStringLiteral("Multi-Core"), QStringLiteral("Gold")));
+  EXPECT_FALSE(db.list_csa_options(QStringLiteral("Multi Core"), QStringLiteral("Copper")));
+  // Every single-core size has all four figures, every multi-core size two.
+  for (const auto& e : db.entries()) {
+    EXPECT_GT(e.mv_amp, 0);
+    const bool single = e.core_type == QLatin1StringView("Single-Core");
+    for (const char* ins : {"PVC", "XLPE"})
+      for (const char* form : {"Flat", "Trefoil"})
+        EXPECT_TRUE(db.lookup_mv_amp(e.core_type, e.material, QString::fromLatin1(ins),
+                                     QString::fromLatin1(form), e.size))
+            << e.size.toStdString() << single;
+  }
+}
+
+TEST(case_mapping, title_and_upper_case_over_unicode) {
+  struct c { const char* in; const char* title; const char* upper; };
+  for (const c& x : {c{"multi-core", "Multi-Core", "MULTI-CORE"},
+                     c{"MULTI-CORE", "Multi-Core", "MULTI-CORE"},
+                     c{"aluminium", "Aluminium", "ALUMINIUM"},
+                     c{"xlpe", "Xlpe", "XLPE"},
+                     c{"ß", "Ss", "SS"},
+                     c{"straße", "Straße", "STRASSE"},
+                     c{"élan vital", "Élan Vital", "ÉLAN VITAL"},
+                     c{"x2y", "X2Y", "X2Y"},
+                     c{"", "", ""}}) {
+    EXPECT_EQ(title_case(QString::fromUtf8(x.in)), QString::fromUtf8(x.title)) << x.in;
+    EXPECT_EQ(upper_case(QString::fromUtf8(x.in)), QString::fromUtf8(x.upper)) << x.in;
+  }
+}
+
+// --------------------------------------------------------------- number parse
+
+struct parse_case {
+  const char* text;  // UTF-8
+  std::optional<double> value;
+};
+
+class number_parse : public testing::TestWithParam<parse_case> {};
+
+TEST_P(number_parse, reads_decimal_literals_only) {
+  const auto& c = GetParam();
+  auto got = parse_number(QString::fromUtf8(c.text));
+  if (!c.value) {
+    EXPECT_FALSE(got) << c.text << " read as " << (got ? *got : 0);
+  } else if (std::isnan(*c.value)) {
+    ASSERT_TRUE(got) << c.text;
+    EXPECT_TRUE(std::isnan(*got));
+  } else {
+    ASSERT_TRUE(got) << c.text;
+    EXPECT_EQ(*got, *c.value) << c.text;
+    EXPECT_EQ(std::signbit(*got), std::signbit(*c.value)) << c.text;
+  }
+}
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan_v = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    literals, number_parse,
+    testing::Values(
+        parse_case{"12.5", 12.5}, parse_case{"  12.5\t", 12.5}, parse_case{"-3", -3.0},
+        parse_case{"+3", 3.0}, parse_case{"5.", 5.0}, parse_case{".5", 0.5}, parse_case{"1e3", 1000.0},
+        parse_case{"1E-2", 0.01}, parse_case{"2.5e+2", 250.0}, parse_case{"-0", -0.0},
+        parse_case{"0.1", 0.1}, parse_case{"1_000.5", 1000.5}, parse_case{"1_0e1_0", 1e11},
+        parse_case{"0.000_1", 0.0001},
+        // correctly rounded: the halfway case between two doubles goes to even
+        parse_case{"9007199254740993", 9007199254740992.0},
+        parse_case{"0.30000000000000004", 0.30000000000000004},
+        parse_case{"2.2250738585072011e-308", 2.2250738585072011e-308},
+        parse_case{"4.9e-324", 4.9e-324},
+        // beyond the range
+        parse_case{"1e400", inf}, parse_case{"-1e400", -inf}, parse_case{"1e-400", 0.0},
+        parse_case{"-1e-400", -0.0}, parse_case{"0e999999999999999999", 0.0},
+        parse_case{"123456789e99999999999999", inf}, parse_case{"0.000001e-99999", 0.0},
+        // words
+        parse_case{"inf", inf}, parse_case{"-Infinity", -inf}, parse_case{"+INF", inf},
+        parse_case{"iNfInItY", inf}, parse_case{"nan", nan_v}, parse_case{"-NaN", nan_v},
+        // digits of other scripts
+        parse_case{"٤٠٠", 400.0}, parse_case{"١٢.٥", 12.5}, parse_case{"۱۲", 12.0},
+        parse_case{"४२", 42.0}, parse_case{"𝟒𝟐", 42.0},
+        // not numbers
+        parse_case{"", std::nullopt}, parse_case{"   ", std::nullopt}, parse_case{".", std::nullopt},
+        parse_case{"-", std::nullopt}, parse_case{"+", std::nullopt}, parse_case{"1e", std::nullopt},
+        parse_case{"1e+", std::nullopt}, parse_case{"e5", std::nullopt}, parse_case{"1,5", std::nullopt},
+        parse_case{"abc", std::nullopt}, parse_case{"1.2.3", std::nullopt}, parse_case{"1__0", std::nullopt},
+        parse_case{"_1", std::nullopt}, parse_case{"1_", std::nullopt}, parse_case{"1_.5", std::nullopt},
+        parse_case{"1._5", std::nullopt}, parse_case{"1e_5", std::nullopt}, parse_case{"0x10", std::nullopt},
+        parse_case{"1 000", std::nullopt}, parse_case{"--1", std::nullopt}, parse_case{"infinit", std::nullopt},
+        parse_case{"nan1", std::nullopt}, parse_case{"²", std::nullopt}, parse_case{"½", std::nullopt},
+        parse_case{"1.5V", std::nullopt}));
+
+TEST(number_text, shortest_text_that_reads_back) {
+  struct c { double v; const char* text; };
+  for (const c& x : {c{400.0, "400.0"}, c{0.8, "0.8"}, c{20.341, "20.341"}, c{1.0, "1.0"},
+                     c{0.957, "0.957"}, c{100.0, "100.0"}, c{0.1 + 0.2, "0.30000000000000004"},
+                     c{1e-05, "1e-05"}, c{0.0001, "0.0001"}, c{0.00012, "0.00012"},
+                     c{1.5e-7, "1.5e-07"}, c{1e16, "1e+16"}, c{9999999999999998.0, "9999999999999998.0"},
+                     c{1.5e20, "1.5e+20"}, c{1e100, "1e+100"}, c{123456.789, "123456.789"},
+                     c{-2.5, "-2.5"}, c{0.0, "0.0"}, c{-0.0, "-0.0"}, c{5e-324, "5e-324"},
+                     c{1.7976931348623157e308, "1.7976931348623157e+308"}, c{inf, "inf"},
+                     c{-inf, "-inf"}, c{nan_v, "nan"}, c{-nan_v, "nan"}}) {
+    EXPECT_EQ(number_text(x.v), QString::fromLatin1(x.text)) << x.text;
+    if (std::isfinite(x.v)) { EXPECT_EQ(*parse_number(number_text(x.v)), x.v) << x.text; }
+  }
+}
+
+TEST(number_text, fixed_decimals_round_the_exact_value_ties_to_even) {
+  struct c { double v; int decimals; const char* text; };
+  for (const c& x : {c{144.33756729740645, 2, "144.34"}, c{180.42195912175804, 2, "180.42"},
+                     c{0.125, 2, "0.12"}, c{0.375, 2, "0.38"}, c{2.675, 2, "2.67"},  // 2.675 is below .675
+                     c{1.005, 2, "1.00"}, c{2.5, 0, "2"}, c{3.5, 0, "4"}, c{0.0, 2, "0.00"},
+                     c{-0.001, 2, "-0.00"}, c{5.0, 2, "5.00"}, c{1e20, 2, "100000000000000000000.00"},
+                     c{inf, 2, "inf"}, c{-inf, 2, "-inf"}, c{nan_v, 2, "nan"}}) {
+    EXPECT_EQ(fixed_text(x.v, x.decimals), QString::fromLatin1(x.text)) << x.text;
+  }
+  EXPECT_EQ(whole_text(1e300).size(), 301);
+  EXPECT_TRUE(whole_text(1e300).startsWith(QStringLiteral("1000000000000000052504760255204420248704")));
+}
+
+TEST(whole_number, canonical_digits) {
+  struct c { const char* in; const char* digits; };
+  for (const c& x : {c{"12", "12"}, c{"007", "7"}, c{"+5", "5"}, c{" 42 ", "42"}, c{"-0", "0"},
+                     c{"-007", "-7"}, c{"1_000", "1000"}, c{"٤٢", "42"}, c{"0", "0"},
+                     c{"123456789012345678901234567890", "123456789012345678901234567890"}}) {
+    QString d;
+    EXPECT_TRUE(parse_whole_number(QString::fromUtf8(x.in), &d)) << x.in;
+    EXPECT_EQ(d, QString::fromUtf8(x.digits)) << x.in;
+  }
+  for (const char* no : {"1.0", "1e3", "inf", "nan", "", ".", "1_", "abc", "1 2", "5."}) {
+    EXPECT_FALSE(parse_whole_number(QString::fromUtf8(no))) << no;
+  }
+}
+
+// ------------------------------------------------------------ numeric-field rule
+
+TEST(validate_numbers, field_rule) {
+  struct c { const char* text; bool accepted; };
+  for (const c& x : {c{"", true}, c{".", true}, c{"12.5", true}, c{"0", true}, c{"5.", true},
+                     c{".5", true}, c{"5 ", true}, c{"1e3", true}, c{"inf", true}, c{"-", false},
+                     c{"-5", false}, c{"1e", false}, c{"1,5", false}, c{"abc", false},
+                     c{"nan", false}, c{"٤٠٠", true}, c{"-inf", false}, c{" ", false}}) {
+    EXPECT_EQ(validate_numbers(QString::fromUtf8(x.text)), x.accepted) << '"' << x.text << '"';
+  }
+}
+
+// ------------------------------------------------------------- compute_stage
+
+form_values start_values() {
+  form_values v;
+  v.from = QStringLiteral("Source");
+  v.to = QStringLiteral("Load");
+  v.phase = QStringLiteral("3-Phase");
+  v.voltage = QStringLiteral("400");
+  v.unit = QStringLiteral("kW");
+  v.power = QStringLiteral("100");
+  v.power_factor = QStringLiteral("0.8");
+  v.material = QStringLiteral("Copper");
+  v.core_type = QStringLiteral("Multi-Core");
+  v.insulation = QStringLiteral("XLPE");
+  v.formation = QStringLiteral("Flat");
+  v.size = QStringLiteral("95");
+  v.mv_amp = QStringLiteral("0.347");
+  v.length = QStringLiteral("50");
+  v.runs = QStringLiteral("1");
+  return v;
+}
+
+struct example {
+  const char* name;
+  void (*edit)(form_values&);
+  QStringList row;
+};
+
+TEST(compute_stage, worked_examples) {
+  const example examples[] = {
+      {"three-phase kW", [](form_values&) {},
+       {"Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "1", " 95 Copper/XLPE",
+        "0.347", "50.0", "3.13", "0.78", "Multi-Core", "Flat"}},
+      {"three-phase kVA", [](form_values& v) { v.unit = QStringLiteral("kVA"); },
+       {"Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kVA", "144.34", "1", " 95 Copper/XLPE",
+        "0.347", "50.0", "2.50", "0.63", "Multi-Core", "Flat"}},
+      {"single-phase aluminium",
+       [](form_values& v) {
+         v.phase = QStringLiteral("1-Phase");
+         v.voltage = QStringLiteral("230");
+         v.power = QStringLiteral("5");
+         v.unit = QStringLiteral("kVA");
+         v.power_factor = QStringLiteral("0.9");
+         v.core_type = QStringLiteral("Single-Core");
+         v.material = QStringLiteral("Aluminium");
+         v.size = QStringLiteral("16");
+         v.insulation = QStringLiteral("PVC");
+         v.formation = QStringLiteral("Trefoil");
+         v.mv_amp = QStringLiteral("3.283");
+         v.length = QStringLiteral("30");
+         v.runs = QStringLiteral("2.7");
+       },
+       {"Source", "Load", "1-Phase", "230.0", "0.9", "5.0 kVA", "21.74", "2", " 16 Aluminium/PVC",
+        "3.283", "30.0", "1.07", "0.47", "Single-Core", "Trefoil"}},
+      {"typed figure",
+       [](form_values& v) {
+         v.mv_amp = QStringLiteral("0.9570");
+         v.length = QStringLiteral("120");
+         v.runs = QStringLiteral("2");
+       },
+       {"Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "2", " 95 Copper/XLPE",
+        "0.957", "120.0", "10.36", "2.59", "Multi-Core", "Flat"}},
+  };
+  for (const example& e : examples) {
+    form_values v = start_values();
+    e.edit(v);
+    auto row = compute_stage(v);
+    ASSERT_TRUE(row) << e.name << ": " << row.error().text.toStdString();
+    EXPECT_EQ(*row, e.row) << e.name << "\n got: " << row->join(u'|').toStdString();
+  }
+}
+
+TEST(compute_stage, run_count) {
+  struct c { const char* runs; const char* cell; };
+  for (const c& x : {c{"0", "1"}, c{"0.5", "1"}, c{"0.99", "1"}, c{"2.9", "2"}, c{"1", "1"},
+                     c{"1e3", "1000"}, c{"٣", "3"}}) {
+    form_values v = start_values();
+    v.runs = QString::fromUtf8(x.runs);
+    auto row = compute_stage(v);
+    ASSERT_TRUE(row) << x.runs;
+    EXPECT_EQ((*row)[7], QString::fromLatin1(x.cell)) << x.runs;
+  }
+  // A huge count prints every digit of its whole-number value.
+  form_values v = start_values();
+  v.runs = QStringLiteral("1e300");
+  auto row = compute_stage(v);
+  ASSERT_TRUE(row);
+  EXPECT_EQ((*row)[7], whole_text(1e300));
+  EXPECT_EQ((*row)[7].size(), 301);
+  EXPECT_EQ((*row)[11], QStringLiteral("0.00"));
+}
+
+struct failure_case {
+  const char* name;
+  void (*edit)(form_values&);
+  box_kind kind;
+  const char* title;
+  const char* text_start;
+};
+
+TEST(compute_stage, failures_in_check_order) {
+  const failure_case cases[] = {
+      {"empty power", [](form_values& v) { v.power.clear(); }, box_kind::warning, "Missing Data",
+       "Please fill all electrical parameters."},
+      {"empty runs", [](form_values& v) { v.runs.clear(); }, box_kind::warning, "Missing Data",
+       "Please fill all electrical parameters."},
+      {"empty power beats bad figure",
+       [](form_values& v) { v.power.clear(); v.mv_amp = QStringLiteral("."); }, box_kind::warning,
+       "Missing Data", "Please fill all electrical parameters."},
+      {"point alone in voltage", [](form_values& v) { v.voltage = QStringLiteral("."); },
+       box_kind::error, "Input Error", "Please enter valid numeric values."},
+      {"point alone in runs", [](form_values& v) { v.runs = QStringLiteral("."); }, box_kind::error,
+       "Input Error", "Please enter valid numeric values."},
+      {"empty figure", [](form_values& v) { v.mv_amp.clear(); }, box_kind::error, "Input Error",
+       "Please enter a valid number for mV/AMP/Meter."},
+      {"point alone in figure", [](form_values& v) { v.mv_amp = QStringLiteral("."); },
+       box_kind::error, "Input Error", "Please enter a valid number for mV/AMP/Meter."},
+      {"zero voltage", [](form_values& v) { v.voltage = QStringLiteral("0"); }, box_kind::error,
+       "Error", "An unexpected error occurred: "},
+      {"zero voltage beats bad figure",
+       [](form_values& v) { v.voltage = QStringLiteral("0"); v.mv_amp = QStringLiteral("x"); },
+       box_kind::error, "Error", "An unexpected error occurred: "},
+      {"zero power factor in kW", [](form_values& v) { v.power_factor = QStringLiteral("0"); },
+       box_kind::error, "Error", "An unexpected error occurred: "},
+      {"infinite runs", [](form_values& v) { v.runs = QStringLiteral("inf"); }, box_kind::error,
+       "Error", "An unexpected error occurred: "},
+      {"nan runs", [](form_values& v) { v.runs = QStringLiteral("nan"); }, box_kind::error, "Error",
+       "An unexpected error occurred: "},
+  };
+  for (const failure_case& c : cases) {
+    form_values v = start_values();
+    c.edit(v);
+    auto row = compute_stage(v);
+    ASSERT_FALSE(row) << c.name;
+    EXPECT_EQ(row.error().kind, c.kind) << c.name;
+    EXPECT_EQ(row.error().title, QString::fromLatin1(c.title)) << c.name;
+    EXPECT_TRUE(row.error().text.startsWith(QString::fromLatin1(c.text_start)))
+        << c.name << ": " << row.error().text.toStdString();
+  }
+}
+
+TEST(compute_stage, choice_values_as_they_come) {
+  // A zero power factor plays no part with kVA.
+  form_values v = start_values();
+  v.unit = QStringLiteral("kVA");
+  v.power_factor = QStringLiteral("0");
+  auto row = compute_stage(v);
+  ASSERT_TRUE(row);
+  EXPECT_EQ((*row)[4], QStringLiteral("0.0"));
+  EXPECT_EQ((*row)[6], QStringLiteral("144.34"));
+
+  // A power factor above 1 is used unchanged: 100 kW at pf 2 is half the current of pf 1.
+  v = start_values();
+  v.power_factor = QStringLiteral("2");
+  row = compute_stage(v);
+  ASSERT_TRUE(row);
+  EXPECT_EQ((*row)[6], QStringLiteral("72.17"));
+
+  // Only "3-Phase" exactly is three-phase; only "kW" exactly uses the factor.
+  v = start_values();
+  v.phase = QStringLiteral("3-phase");
+  v.unit = QStringLiteral("KW");
+  row = compute_stage(v);
+  ASSERT_TRUE(row);
+  EXPECT_EQ((*row)[2], QStringLiteral("3-phase"));
+  EXPECT_EQ((*row)[5], QStringLiteral("100.0 KW"));
+  EXPECT_EQ((*row)[6], QStringLiteral("250.00"));  // 100000 / 400
+
+  // Material and insulation normalised in cell 8; core type and formation kept.
+  v = start_values();
+  v.material = QStringLiteral("copper");
+  v.insulation = QStringLiteral("xlpe");
+  v.core_type = QStringLiteral("multi-core");
+  v.formation = QStringLiteral("trefoil");
+  row = compute_stage(v);
+  ASSERT_TRUE(row);
+  EXPECT_EQ((*row)[8], QStringLiteral(" 95 Copper/XLPE"));
+  EXPECT_EQ((*row)[13], QStringLiteral("multi-core"));
+  EXPECT_EQ((*row)[14], QStringLiteral("trefoil"));
+
+  // Digits of other scripts compute; the row is written in ASCII digits.
+  v = start_values();
+  v.voltage = QStringLiteral("٤٠٠");
+  v.power = QStringLiteral("١٠٠");
+  row = compute_stage(v);
+  ASSERT_TRUE(row);
+  EXPECT_EQ((*row)[3], QStringLiteral("400.0"));
+  EXPECT_EQ((*row)[5], QStringLiteral("100.0 kW"));
+  EXPECT_EQ((*row)[11], QStringLiteral("3.13"));
+}
+
+// --------------------------------------------------------------- stage list
+
+class recording_observer : public stage_list_observer {
+ public:
+  QStringList log;
+  void before_insert(int f, int l) override { log << QStringLiteral("+%1-%2").arg(f).arg(l); }
+  void after_insert() override { log << QStringLiteral("+"); }
+  void before_remove(int f, int l) override { log << QStringLiteral("-%1-%2").arg(f).arg(l); }
+  void after_remove() override { log << QStringLiteral("-"); }
+  void before_reset() override { log << QStringLiteral("r"); }
+  void after_reset() override { log << QStringLiteral("R"); }
+  void cells_changed(int row) override { log << QStringLiteral("c%1").arg(row); }
+};
+
+QStringList cells(const char* tag) { return {QString::fromLatin1(tag)}; }
+
+TEST(stage_list, identity_survives_replacement_and_order_is_arrival) {
+  stage_list list;
+  recording_observer obs;
+  list.set_observer(&obs);
+  const row_id a = list.append(cells("a"));
+  const row_id b = list.append(cells("b"));
+  const row_id c = list.append(cells("c"));
+  EXPECT_NE(a, b);
+
+  // Row 2 of 3 selected: replaced in place, keeps its identity.
+  auto p = list.place(cells("B"), {b});
+  EXPECT_TRUE(p.replaced);
+  EXPECT_EQ(p.index, 1);
+  EXPECT_EQ(p.id, b);
+  EXPECT_EQ(list.at(1).cells, cells("B"));
+  EXPECT_EQ(list.index_of(b), 1);
+
+  // Rows 1 and 3 selected, given in any order: the first in list order is replaced.
+  p = list.place(cells("A"), {c, a});
+  EXPECT_EQ(p.id, a);
+  EXPECT_EQ(list.at(0).cells, cells("A"));
+  EXPECT_EQ(list.at(2).cells, cells("c"));
+
+  // No selection (or a stale one): appended.
+  p = list.place(cells("d"), {});
+  EXPECT_FALSE(p.replaced);
+  EXPECT_EQ(p.index, 3);
+  p = list.place(cells("e"), {9999});
+  EXPECT_FALSE(p.replaced);
+  EXPECT_EQ(list.size(), 5);
+
+  EXPECT_EQ(obs.log.join(u' '), QStringLiteral("+0-0 + +1-1 + +2-2 + c1 c0 +3-3 + +4-4 +"));
+}
+
+TEST(stage_list, remove_closes_gaps_and_reports_blocks) {
+  stage_list list;
+  recording_observer obs;
+  std::vector<row_id> ids;
+  for (const char* t : {"0", "1", "2", "3", "4", "5"}) ids.push_back(list.append(cells(t)));
+  list.set_observer(&obs);
+  list.remove({ids[1], ids[2], ids[4], 12345});
+  ASSERT_EQ(list.size(), 3);
+  EXPECT_EQ(list.at(0).cells, cells("0"));
+  EXPECT_EQ(list.at(1).cells, cells("3"));
+  EXPECT_EQ(list.at(2).cells, cells("5"));
+  EXPECT_EQ(list.at(1).id, ids[3]);
+  EXPECT_EQ(obs.log.join(u' '), QStringLiteral("-4-4 - -1-2 -"));
+  list.remove({});
+  EXPECT_EQ(list.size(), 3);
+
+  list.assign({cells("x"), cells("y")});
+  EXPECT_EQ(list.size(), 2);
+  EXPECT_EQ(list.index_of(ids[0]), -1);  // old identities are gone
+  list.clear();
+  EXPECT_TRUE(list.empty());
+}
+
+// ---------------------------------------------------------------- totals
+
+std::vector<QStringList> percent_rows(std::initializer_list<const char*> percents) {
+  std::vector<QStringList> rows;
+  for (const char* p : percents) {
+    QStringList r;
+    for (int i = 0; i < 15; ++i) r << QStringLiteral("0");
+    r[11] = QStringLiteral("1.00");
+    r[12] = QString::fromLatin1(p);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+TEST(update_total, text_and_colour_at_the_5_percent_line) {
+  struct c { std::vector<QStringList> rows; const char* text; const QString& colour; };
+  const c cases[] = {
+      {{}, "Total VD: 0.00 V (0.00%)", total_colour_ok},
+      {percent_rows({"2.50", "2.50"}), "Total VD: 2.00 V (5.00%)", total_colour_ok},
+      {percent_rows({"2.50", "2.51"}), "Total VD: 2.00 V (5.01%)", total_colour_over},
+      // A plain left-to-right sum is one unit in the last place above 5 here.
+      {percent_rows({"1.53", "3.17", "0.11", "0.19"}), "Total VD: 4.00 V (5.00%)", total_colour_ok},
+  };
+  for (const c& x : cases) {
+    auto t = update_total(x.rows);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->text, QString::fromLatin1(x.text));
+    EXPECT_EQ(t->colour, x.colour) << x.text;
+  }
+  double plain = 0;
+  for (double p : {1.53, 3.17, 0.11, 0.19}) plain += p;
+  EXPECT_GT(plain, 5.0);  // the fault the compensated sum avoids
+  EXPECT_EQ(update_total(percent_rows({"1.53", "3.17", "0.11", "0.19"}))->percent, 5.0);
+}
+
+TEST(update_total, adds_the_shown_figures_not_the_unrounded_ones) {
+  auto rows = percent_rows({"0.00", "0.00"});
+  rows[0][11] = QStringLiteral("0.00");  // two stages of 0.004 V each show 0.00
+  rows[1][11] = QStringLiteral("0.00");
+  EXPECT_EQ(update_total(rows)->text, QStringLiteral("Total VD: 0.00 V (0.00%)"));
+  // Cells are read by the same number rule as the fields.
+  rows[0][11] = QStringLiteral(" 1_0.5 ");
+  rows[1][11] = QStringLiteral("٢");
+  EXPECT_EQ(update_total(rows)->volts, 12.5);
+}
+
+TEST(update_total, fails_on_cells_that_are_not_numbers_or_short_rows) {
+  auto rows = percent_rows({"1.00", "2.00", "3.00"});
+  rows[1][12] = QStringLiteral("abc");
+  auto t = update_total(rows);
+  ASSERT_FALSE(t);
+  EXPECT_EQ(t.error().what, totals_failure::kind::not_a_number);
+  EXPECT_EQ(t.error().row, 1);
+  EXPECT_EQ(t.error().cell, 12);
+
+  rows = percent_rows({"1.00", "2.00"});
+  rows[1] = rows[1].mid(0, 12);
+  t = update_total(rows);
+  ASSERT_FALSE(t);
+  EXPECT_EQ(t.error().what, totals_failure::kind::short_row);
+  EXPECT_EQ(t.error().row, 1);
+
+  // Exactly 13 cells (an older file's row) is enough.
+  rows = percent_rows({"1.00"});
+  rows[0] = rows[0].mid(0, 13);
+  EXPECT_TRUE(update_total(rows));
+}
+
+TEST(update_total, works_over_the_list_rows) {
+  stage_list list;
+  for (const auto& r : percent_rows({"4.00", "1.50"})) list.append(r);
+  auto t = update_total(list.rows());
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->percent, 5.5);
+  EXPECT_EQ(t->colour, total_colour_over);
+}
+
+}  // namespace
