@@ -20,16 +20,6 @@
 
 namespace {
 
-int argc_ = 1;
-char arg0_[] = "app_test";
-char* argv_[] = {arg0_, nullptr};
-QApplication& app() {
-  static QApplication application(argc_, argv_);
-  static const bool styled = (apply_base_style(), true);
-  (void)styled;
-  return application;
-}
-
 // Records every box and answers file dialogs from a script; never blocks.
 struct scripted_dialogs : dialogs {
   struct box {
@@ -70,7 +60,6 @@ void install_assets(const QString& program_dir) {
 class window_test : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
     ASSERT_TRUE(program_dir.isValid());
     install_assets(program_dir.path());
     make_window();
@@ -686,7 +675,6 @@ TEST_F(window_test, buttons_for_later_modules_do_nothing_yet) {
 }
 
 TEST(stage_table_model, passes_the_model_tester_through_every_list_change) {
-  app();
   calc::stage_list list;
   stage_table_model model(list);
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -710,3 +698,13 @@ TEST(stage_table_model, passes_the_model_tester_through_every_list_change) {
 }
 
 }  // namespace
+
+// One application for the whole run, made after GoogleTest has taken its
+// options and destroyed before the process exits.
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  apply_base_style();
+  return RUN_ALL_TESTS();
+}

@@ -15,17 +15,9 @@
 
 namespace {
 
-int argc_ = 1;
-char arg0_[] = "panel_test";
-char* argv_[] = {arg0_, nullptr};
-QApplication& app() {
-  static QApplication application(argc_, argv_);
-  return application;
-}
-
 class panel_test : public ::testing::Test {
  protected:
-  void SetUp() override { app(); }
+  void SetUp() override {}
 };
 
 TEST_F(panel_test, text_value_notifies_every_write_in_order) {
@@ -207,3 +199,12 @@ TEST_F(panel_test, entry_row_writes_default_through_rule) {
 }
 
 }  // namespace
+
+// One application for the whole run, made after GoogleTest has taken its
+// options and destroyed before the process exits.
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  return RUN_ALL_TESTS();
+}
