@@ -2,16 +2,55 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyleOptionHeader>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "calc/stage.h"
 
 namespace {
+
 constexpr int cable_column = 8;
+
+// The heading broken at the blank nearest its middle; unchanged without one.
+QString two_lines(const QString& heading) {
+  int best = -1;
+  for (int i = 0; i < heading.size(); ++i) {
+    if (heading.at(i) != QLatin1Char(' ')) continue;
+    if (best < 0 || std::abs(i - heading.size() / 2) < std::abs(best - heading.size() / 2)) best = i;
+  }
+  if (best < 0) return heading;
+  QString text = heading;
+  text[best] = QLatin1Char('\n');
+  return text;
 }
 
+int widest_line(const QFontMetrics& metrics, const QString& text) {
+  int widest = 0;
+  for (const QString& line : text.split(QLatin1Char('\n')))
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  return widest;
+}
+
+// Headings that do not fit their column on one line are drawn on two.
+class wrapping_header : public QHeaderView {
+ public:
+  using QHeaderView::QHeaderView;
+
+ protected:
+  void initStyleOptionForIndex(QStyleOptionHeader* option, int logical_index) const override {
+    QHeaderView::initStyleOptionForIndex(option, logical_index);
+    if (fontMetrics().horizontalAdvance(option->text) + 12 > sectionSize(logical_index))
+      option->text = two_lines(option->text);
+  }
+};
+
+}  // namespace
+
 stage_table_view::stage_table_view(QWidget* parent) : QTableView(parent) {
+  setHorizontalHeader(new wrapping_header(Qt::Horizontal, this));
+  horizontalHeader()->setTextElideMode(Qt::ElideNone);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -29,7 +68,7 @@ stage_table_view::stage_table_view(QWidget* parent) : QTableView(parent) {
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
   horizontalHeader()->setMinimumSectionSize(20);
-  horizontalHeader()->setFixedHeight(34);
+  horizontalHeader()->setFixedHeight(40);
   horizontalHeader()->viewport()->installEventFilter(this);
 }
 
@@ -43,27 +82,68 @@ void stage_table_view::fit_columns() {
   // Every column wants its set width, and at least the room its heading
   // needs; what is left over is shared in proportion to the set widths, and a
   // view too narrow for all wishes scales them down alike.
-  const QFontMetrics metrics = horizontalHeader()->fontMetrics();
-  std::vector<int> wish(static_cast<std::size_t>(columns));
-  long long wished = 0, set_total = 0;
+  // The cells are measured on a sample (the first and the last rows), so a
+  // long table costs no more to fit than a short one.
+  const QFontMetrics heading_metrics = horizontalHeader()->fontMetrics();
+  const QFontMetrics cell_metrics = fontMetrics();
+  const int rows = model()->rowCount();
+  std::vector<int> sample;
+  for (int r = 0; r < std::min(rows, 100); ++r) sample.push_back(r);
+  for (int r = std::max(100, rows - 20); r < rows; ++r) sample.push_back(r);
+  // Each column needs its set width and its heading; it wants its widest
+  // sampled cell too. Needs are met first, then wants, then the rest of the
+  // width is shared in proportion to the set widths.
+  std::vector<long long> need(static_cast<std::size_t>(columns)), want(need.size());
+  long long need_total = 0, want_total = 0, set_total = 0;
   for (int c = 0; c < columns; ++c) {
+    const auto i = static_cast<std::size_t>(c);
     const QString heading = model()->headerData(c, Qt::Horizontal).toString();
-    wish[static_cast<std::size_t>(c)] =
-        std::max(set_width(c), metrics.horizontalAdvance(heading) + 14);
-    wished += wish[static_cast<std::size_t>(c)];
+    need[i] = std::max(set_width(c), widest_line(heading_metrics, two_lines(heading)) + 12);
+    want[i] = need[i];
+    for (int r : sample) {
+      const QString text = model()->data(model()->index(r, c)).toString();
+      want[i] = std::max<long long>(want[i], cell_metrics.horizontalAdvance(text) + 14);
+    }
+    need_total += need[i];
+    want_total += want[i];
     set_total += set_width(c);
   }
-  const long long extra = std::max(0LL, available - wished);
-  // Hand out the width column by column so rounding never leaves a gap.
-  long long used = 0, wished_so_far = 0, set_so_far = 0;
+  std::vector<long long> edge(need.size());
+  long long so_far = 0;
   for (int c = 0; c < columns; ++c) {
-    wished_so_far += wish[static_cast<std::size_t>(c)];
-    set_so_far += set_width(c);
-    const long long edge = extra > 0 ? wished_so_far + extra * set_so_far / set_total
-                                     : available * wished_so_far / wished;
-    horizontalHeader()->resizeSection(c, static_cast<int>(edge - used));
-    used = edge;
+    const auto i = static_cast<std::size_t>(c);
+    long long width;
+    if (available >= want_total)
+      width = want[i];
+    else if (available >= need_total)
+      width = need[i] + (want[i] - need[i]) * (available - need_total) / std::max(1LL, want_total - need_total);
+    else
+      width = need[i] * available / need_total;
+    so_far += width;
+    edge[i] = so_far;
   }
+  // Hand out what is left so rounding never leaves a gap at the right edge.
+  const long long spare = available - so_far;
+  long long used = 0, set_so_far = 0;
+  for (int c = 0; c < columns; ++c) {
+    const auto i = static_cast<std::size_t>(c);
+    set_so_far += set_width(c);
+    const long long right = c == columns - 1 ? available : edge[i] + spare * set_so_far / set_total;
+    horizontalHeader()->resizeSection(c, static_cast<int>(right - used));
+    used = right;
+  }
+}
+
+void stage_table_view::setModel(QAbstractItemModel* new_model) {
+  if (model()) disconnect(model(), nullptr, this, nullptr);
+  QTableView::setModel(new_model);
+  if (!new_model) return;
+  const auto refit = [this] { fit_columns(); };
+  connect(new_model, &QAbstractItemModel::rowsInserted, this, refit);
+  connect(new_model, &QAbstractItemModel::rowsRemoved, this, refit);
+  connect(new_model, &QAbstractItemModel::modelReset, this, refit);
+  connect(new_model, &QAbstractItemModel::dataChanged, this, refit);
+  fit_columns();
 }
 
 void stage_table_view::mousePressEvent(QMouseEvent* event) {

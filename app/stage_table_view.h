@@ -18,9 +18,11 @@ class stage_table_view : public QTableView {
   void set_press_handler(press_handler handler) { on_press_ = std::move(handler); }
   // Set widths of the 13 columns: 110 for the cable column, 60 for the others.
   static int set_width(int column);
-  // Spreads the viewport's width over the columns: each gets at least its set
-  // width and its heading's width, the rest in proportion to the set widths.
+  // Spreads the viewport's width over the columns: each asks for its set
+  // width or more if its heading or cells need it; the rest is shared in
+  // proportion to the set widths, and a narrow view scales all alike.
   void fit_columns();
+  void setModel(QAbstractItemModel* model) override;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -100,7 +100,7 @@ QPushButton {
   font-weight: bold; background: #1f6aa5;
 }
 QPushButton:hover { background: #185a8c; }
-QPushButton#add_btn { background: #27ae60; }
+QPushButton#add_btn { background: #27ae60; padding: 0 4px; font-size: 12px; }
 QPushButton#add_btn:hover { background: #229954; }
 QPushButton#add_btn[editing="true"] { background: #e67e22; }
 QPushButton#add_btn[editing="true"]:hover { background: #ca6f1e; }
@@ -118,9 +118,10 @@ QPushButton#update_btn:hover { background: #27ae60; }
 QTableView#tree {
   background: @card@; alternate-background-color: @table_alt@; color: @text@; border: none;
   selection-background-color: #1f6aa5; selection-color: white; outline: none;
+  font-size: 12px;
 }
 QTableView#tree::item { padding: 0 2px; border: none; }
-QHeaderView { font-weight: bold; font-size: 12px; }
+QHeaderView { font-weight: bold; font-size: 11px; }
 QHeaderView::section {
   background: @header@; color: @text@; border: none; border-bottom: 2px solid #1f6aa5;
   border-right: 1px solid @card@; padding: 4px 2px; font-weight: bold;

@@ -275,6 +275,7 @@ void tridano::build_table_area() {
   tree->setObjectName(QStringLiteral("tree"));
   model = std::make_unique<stage_table_model>(stages);
   tree->setModel(model.get());
+  // The set widths; once the view has its size the columns share its width.
   for (int column = 0; column < calc::shown_cell_count; ++column)
     tree->horizontalHeader()->resizeSection(column, stage_table_view::set_width(column));
   inner->addWidget(tree);
@@ -366,6 +367,8 @@ void tridano::build_summary_bar() {
 
 void tridano::change_theme(const QString& choice) {
   appearance_ = choice.toLower() == QLatin1String("dark") ? appearance::dark : appearance::light;
+  // Keeps the drop-down in step when the program switches the appearance.
+  if (theme_cb && theme_shown.get() != choice) theme_shown.set(choice);
   setPalette(appearance_palette(appearance_));
   setStyleSheet(appearance_style_sheet(appearance_));
 }
