@@ -2,7 +2,9 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -46,10 +48,34 @@ class wrapping_header : public QHeaderView {
   }
 };
 
+// Draws a cell as the table needs it and no more: row fill, then the text
+// centred and elided. The general delegate asks the model and the style far
+// more per cell, which a long table pays for on every repaint.
+class stage_cell_delegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    if (selected)
+      painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
+    else if (option.features.testFlag(QStyleOptionViewItem::Alternate))
+      painter->fillRect(option.rect, option.palette.brush(QPalette::AlternateBase));
+    const QRect area = option.rect.adjusted(4, 0, -4, 0);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    painter->setFont(option.font);
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(area, Qt::AlignCenter,
+                      option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+  }
+};
+
 }  // namespace
 
 stage_table_view::stage_table_view(QWidget* parent) : QTableView(parent) {
   setHorizontalHeader(new wrapping_header(Qt::Horizontal, this));
+  setItemDelegate(new stage_cell_delegate(this));
   horizontalHeader()->setTextElideMode(Qt::ElideNone);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -82,14 +108,7 @@ void stage_table_view::fit_columns() {
   // Every column wants its set width, and at least the room its heading
   // needs; what is left over is shared in proportion to the set widths, and a
   // view too narrow for all wishes scales them down alike.
-  // The cells are measured on a sample (the first and the last rows), so a
-  // long table costs no more to fit than a short one.
   const QFontMetrics heading_metrics = horizontalHeader()->fontMetrics();
-  const QFontMetrics cell_metrics = fontMetrics();
-  const int rows = model()->rowCount();
-  std::vector<int> sample;
-  for (int r = 0; r < std::min(rows, 100); ++r) sample.push_back(r);
-  for (int r = std::max(100, rows - 20); r < rows; ++r) sample.push_back(r);
   // Each column needs its set width and its heading; it wants its widest
   // sampled cell too. Needs are met first, then wants, then the rest of the
   // width is shared in proportion to the set widths.
@@ -99,11 +118,7 @@ void stage_table_view::fit_columns() {
     const auto i = static_cast<std::size_t>(c);
     const QString heading = model()->headerData(c, Qt::Horizontal).toString();
     need[i] = std::max(set_width(c), widest_line(heading_metrics, two_lines(heading)) + 12);
-    want[i] = need[i];
-    for (int r : sample) {
-      const QString text = model()->data(model()->index(r, c)).toString();
-      want[i] = std::max<long long>(want[i], cell_metrics.horizontalAdvance(text) + 14);
-    }
+    want[i] = std::max<long long>(need[i], i < cell_wants_.size() ? cell_wants_[i] : 0);
     need_total += need[i];
     want_total += want[i];
     set_total += set_width(c);
@@ -138,12 +153,52 @@ void stage_table_view::setModel(QAbstractItemModel* new_model) {
   if (model()) disconnect(model(), nullptr, this, nullptr);
   QTableView::setModel(new_model);
   if (!new_model) return;
-  const auto refit = [this] { fit_columns(); };
-  connect(new_model, &QAbstractItemModel::rowsInserted, this, refit);
-  connect(new_model, &QAbstractItemModel::rowsRemoved, this, refit);
-  connect(new_model, &QAbstractItemModel::modelReset, this, refit);
-  connect(new_model, &QAbstractItemModel::dataChanged, this, refit);
+  // New and changed rows can only widen a column; removals and resets
+  // measure afresh.
+  connect(new_model, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) {
+            measure_rows(first, last);
+            fit_columns();
+          });
+  connect(new_model, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& top_left, const QModelIndex& bottom_right) {
+            measure_rows(top_left.row(), bottom_right.row());
+            fit_columns();
+          });
+  connect(new_model, &QAbstractItemModel::rowsRemoved, this, [this] { remeasure(); });
+  connect(new_model, &QAbstractItemModel::modelReset, this, [this] { remeasure(); });
+  remeasure();
+}
+
+void stage_table_view::measure_rows(int first, int last) {
+  if (!model()) return;
+  const int columns = model()->columnCount();
+  cell_wants_.resize(static_cast<std::size_t>(columns), 0);
+  const QFontMetrics metrics = fontMetrics();
+  for (int r = std::max(0, first); r <= last && r < model()->rowCount(); ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const QString text = model()->data(model()->index(r, c)).toString();
+      int& want = cell_wants_[static_cast<std::size_t>(c)];
+      want = std::max(want, metrics.horizontalAdvance(text) + 14);
+    }
+  }
+}
+
+void stage_table_view::remeasure() {
+  cell_wants_.clear();
+  if (!model()) return;
+  // A sample (the first and the last rows) keeps a long table as cheap to
+  // measure as a short one.
+  const int rows = model()->rowCount();
+  measure_rows(0, std::min(rows, 100) - 1);
+  measure_rows(std::max(100, rows - 20), rows - 1);
   fit_columns();
+}
+
+void stage_table_view::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  // A new appearance can bring another font.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) remeasure();
 }
 
 void stage_table_view::mousePressEvent(QMouseEvent* event) {

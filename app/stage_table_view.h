@@ -6,6 +6,7 @@
 
 #include <QTableView>
 #include <functional>
+#include <vector>
 
 class stage_table_view : public QTableView {
  public:
@@ -25,10 +26,17 @@ class stage_table_view : public QTableView {
   void setModel(QAbstractItemModel* model) override;
 
  protected:
+  void changeEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Widens the wanted column widths to fit the cells of these rows.
+  void measure_rows(int first, int last);
+  // Measures the wanted widths afresh from a sample of the rows, then fits.
+  void remeasure();
+
   press_handler on_press_;
+  std::vector<int> cell_wants_;  // per column: widest measured cell, with padding
 };

@@ -120,7 +120,6 @@ QTableView#tree {
   selection-background-color: #1f6aa5; selection-color: white; outline: none;
   font-size: 12px;
 }
-QTableView#tree::item { padding: 0 2px; border: none; }
 QHeaderView { font-weight: bold; font-size: 11px; }
 QHeaderView::section {
   background: @header@; color: @text@; border: none; border-bottom: 2px solid #1f6aa5;

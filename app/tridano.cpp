@@ -573,8 +573,11 @@ result<calc::totals_line, calc::totals_failure> tridano::update_total() {
   result<calc::totals_line, calc::totals_failure> totals = calc::update_total(stages.rows());
   if (totals) {
     total_label->setText(totals->text);
-    total_colour_ = totals->colour;
-    total_label->setStyleSheet(QStringLiteral("color: %1;").arg(total_colour_));
+    // A new style sheet re-polishes the label; give it one only on a change.
+    if (total_colour_ != totals->colour) {
+      total_colour_ = totals->colour;
+      total_label->setStyleSheet(QStringLiteral("color: %1;").arg(total_colour_));
+    }
   }
   return totals;
 }
