@@ -1,6 +1,6 @@
 #include "app/tridano.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -369,6 +369,9 @@ void tridano::change_theme(const QString& choice) {
   appearance_ = choice.toLower() == QLatin1String("dark") ? appearance::dark : appearance::light;
   // Keeps the drop-down in step when the program switches the appearance.
   if (theme_cb && theme_shown.get() != choice) theme_shown.set(choice);
+  // Message boxes and dialogs are windows of their own; they follow the
+  // application's palette.
+  QApplication::setPalette(appearance_palette(appearance_));
   setPalette(appearance_palette(appearance_));
   setStyleSheet(appearance_style_sheet(appearance_));
 }
