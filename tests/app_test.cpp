@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
@@ -478,6 +479,34 @@ TEST_F(window_test, selecting_a_row_copies_it_into_the_panel) {
   // What is drawn is the editing fill, not just a remembered state.
   const QImage button = w->add_btn->grab().toImage();
   EXPECT_EQ(button.pixelColor(8, button.height() / 2), QColor(QStringLiteral("#e67e22")));
+}
+
+TEST_F(window_test, selection_changes_are_handled_after_the_code_that_made_them) {
+  add_rows({"400", "410"});
+  type(w->ent_volt, QStringLiteral("999"));
+  w->tree->selectionModel()->select(w->model->index(1, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  // Still inside the code that selected: nothing copied yet.
+  EXPECT_EQ(w->ent_volt->text(), QStringLiteral("999"));
+  EXPECT_FALSE(w->add_button_editing());
+  settle();
+  EXPECT_EQ(w->ent_volt->text(), QStringLiteral("410.0"));
+  EXPECT_TRUE(w->add_button_editing());
+}
+
+TEST_F(window_test, arabic_indic_digits_are_computed) {
+  fill_first_example();
+  w->ent_volt->setFocus();
+  w->ent_volt->selectAll();
+  for (QChar digit : QStringLiteral("\u0664\u0660\u0660")) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(digit));
+    QApplication::sendEvent(w->ent_volt, &press);
+  }
+  ASSERT_EQ(w->ent_volt->text(), QStringLiteral("\u0664\u0660\u0660"));
+  w->add_stage();
+  ASSERT_EQ(w->stages.size(), 1);
+  EXPECT_EQ(cell(0, 3), QStringLiteral("400.0"));
+  EXPECT_EQ(cell(0, 11), QStringLiteral("3.13"));
 }
 
 TEST_F(window_test, copy_keeps_a_typed_figure_and_kva) {
