@@ -2,7 +2,9 @@
 // one add_stage with 100,000 rows in the table.
 
 #include <benchmark/benchmark.h>
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,6 +16,15 @@
 #include "panel/numeric_field.h"
 
 namespace {
+
+// Bytes in use on the heap; 0 where the C library does not say.
+std::size_t heap_in_use() {
+#if defined(__GLIBC__)
+  return mallinfo2().uordblks;
+#else
+  return 0;
+#endif
+}
 
 struct silent_dialogs : dialogs {
   int boxes = 0;
@@ -85,7 +96,7 @@ calc::stage_row sample_row(int i) {
 std::unique_ptr<tridano> window_with_rows(silent_dialogs& boxes, int count, double* bytes_per_row) {
   auto w = std::make_unique<tridano>(boxes, QStringList{QStringLiteral("tridano.exe")});
   show_until_painted(*w);
-  const std::size_t heap_before = mallinfo2().uordblks;
+  const std::size_t heap_before = heap_in_use();
   std::vector<calc::stage_row> rows;
   rows.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) rows.push_back(sample_row(i));
@@ -93,7 +104,7 @@ std::unique_ptr<tridano> window_with_rows(silent_dialogs& boxes, int count, doub
   rows = {};
   QCoreApplication::processEvents();
   if (bytes_per_row)
-    *bytes_per_row = static_cast<double>(mallinfo2().uordblks - heap_before) / count;
+    *bytes_per_row = static_cast<double>(heap_in_use() - heap_before) / count;
   panel::write_text(*w->ent_p_val, QStringLiteral("100"));
   return w;
 }
