@@ -635,10 +635,6 @@ void tridano::check_for_opened_file() {
   if (path.toLower().endsWith(QLatin1String(".tdn"))) load_file(path);
 }
 
-void tridano::export_pdf() {
-  // Writes the PDF report; built with the report module.
-}
-
 // ---------------------------------------------------------------- plumbing
 
 void tridano::post(std::function<void()> call) {

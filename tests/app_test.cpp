@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -19,6 +20,9 @@
 #include "app/stage_table_model.h"
 #include "app/tridano.h"
 
+#include <poppler-document.h>
+#include <poppler-page.h>
+
 namespace {
 
 // Records every box and answers file dialogs from a script; never blocks.
@@ -29,11 +33,16 @@ struct scripted_dialogs : dialogs {
   };
   std::vector<box> shown;
   std::deque<QString> paths;
+  struct save_request {
+    QString caption, proposed_name, default_suffix, filter_label, pattern;
+  };
+  std::vector<save_request> save_requests;
   void show_message(calc::box_kind kind, const QString& title, const QString& text) override {
     shown.push_back({kind, title, text});
   }
-  QString ask_save_path(const QString&, const QString&, const QString&, const QString&,
-                        const QString&) override {
+  QString ask_save_path(const QString& caption, const QString& proposed, const QString& suffix,
+                        const QString& label, const QString& pattern) override {
+    save_requests.push_back({caption, proposed, suffix, label, pattern});
     return next_path();
   }
   QString ask_open_path(const QString&, const QString&, const QString&) override {
@@ -724,6 +733,76 @@ TEST(stage_table_model, passes_the_model_tester_through_every_list_change) {
   list.clear();
   EXPECT_EQ(model.rowCount(), 0);
   EXPECT_EQ(model.columnCount(), 13);
+}
+
+// ---------------------------------------------------------------- PDF export
+
+std::string pdf_text(const QString& path) {
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path.toStdString()));
+  if (!doc) return {};
+  std::string all;
+  for (int i = 0; i < doc->pages(); ++i) {
+    std::unique_ptr<poppler::page> page(doc->create_page(i));
+    auto bytes = page->text().to_utf8();
+    all.append(bytes.begin(), bytes.end());
+    all.push_back('\n');
+  }
+  return all;
+}
+
+TEST_F(window_test, export_writes_the_rows_and_totals_text_of_the_moment) {
+  fill_first_example();
+  w->add_stage();
+  settle();
+  QTemporaryDir out;
+  const QString target = out.filePath(QStringLiteral("report.pdf"));
+  boxes.paths.push_back(target);
+  w->export_pdf();
+
+  ASSERT_EQ(boxes.save_requests.size(), 1u);
+  const auto& req = boxes.save_requests[0];
+  EXPECT_EQ(req.proposed_name, QStringLiteral("Voltage Drop .pdf"));  // empty project name
+  EXPECT_EQ(req.default_suffix, QStringLiteral(".pdf"));
+  EXPECT_EQ(req.filter_label, QStringLiteral("PDF files"));
+  EXPECT_EQ(req.pattern, QStringLiteral("*.pdf"));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Success"));
+  EXPECT_EQ(boxes.shown[0].text, QStringLiteral("PDF Exported Successfully"));
+
+  const std::string text = pdf_text(target);
+  EXPECT_NE(text.find("Total VD: 3.13 V (0.78%)"), std::string::npos) << text;
+  EXPECT_NE(text.find("Project: General Project"), std::string::npos);
+  EXPECT_NE(text.find("180.42"), std::string::npos);
+  // The window is unchanged by an export.
+  EXPECT_EQ(w->stages.size(), 1);
+  EXPECT_EQ(w->total_label->text(), QStringLiteral("Total VD: 3.13 V (0.78%)"));
+}
+
+TEST_F(window_test, export_proposes_the_project_name_and_cancel_does_nothing) {
+  type(w->ent_project, QStringLiteral("Velmora Hospital"));
+  w->export_pdf();  // no path scripted: the dialog is cancelled
+  ASSERT_EQ(boxes.save_requests.size(), 1u);
+  EXPECT_EQ(boxes.save_requests[0].proposed_name, QStringLiteral("Voltage Drop Velmora Hospital.pdf"));
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(window_test, export_to_a_place_that_cannot_be_written_reports_the_failure) {
+  QTemporaryDir out;
+  // A folder in the way cannot be replaced; a missing folder cannot be written into.
+  const QString blocked = out.filePath(QStringLiteral("blocked.pdf"));
+  ASSERT_TRUE(QDir().mkpath(blocked));
+  for (const QString& target : {out.filePath(QStringLiteral("missing/folder/report.pdf")), blocked}) {
+    boxes.shown.clear();
+    boxes.paths.push_back(target);
+    w->export_pdf();
+    ASSERT_EQ(boxes.shown.size(), 1u) << target.toStdString();
+    EXPECT_EQ(boxes.shown[0].kind, calc::box_kind::error);
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Error"));
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Failed to export PDF: ")))
+        << boxes.shown[0].text.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("missing/folder/report.pdf"))));
+  EXPECT_TRUE(QFileInfo(blocked).isDir());
 }
 
 }  // namespace

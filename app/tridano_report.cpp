@@ -1,0 +1,27 @@
+// The window's side of the PDF report: the save dialog, the boxes, and the
+// rows and totals text read once when the export starts.
+
+#include "app/tridano.h"
+#include "report/report.h"
+
+void tridano::export_pdf() {
+  const QString path = boxes.ask_save_path(
+      QStringLiteral("Export PDF Report"), report::default_report_name(ent_project->text()),
+      QStringLiteral(".pdf"), QStringLiteral("PDF files"), QStringLiteral("*.pdf"));
+  if (path.isEmpty()) return;
+
+  report::report_input input;
+  input.rows.reserve(stages.rows().size());
+  for (const calc::stage_list_row& row : stages.rows()) input.rows.push_back(row.cells);
+  input.project_name = ent_project->text();
+  input.totals_text = total_label->text();
+  input.logo_path = asset_path(QStringLiteral("logo.png"));
+
+  const auto written = report::write_report(path, input);
+  if (!written) {
+    show_message(calc::box_kind::error, QStringLiteral("Error"),
+                 QStringLiteral("Failed to export PDF: %1").arg(written.error()));
+    return;
+  }
+  show_message(calc::box_kind::info, QStringLiteral("Success"), QStringLiteral("PDF Exported Successfully"));
+}
