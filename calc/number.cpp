@@ -28,23 +28,48 @@ QStringView trimmed(QStringView s) {
 }
 
 // The trimmed text in ASCII, with every script's decimal digits turned into
-// 0-9. False when it holds any other character outside ASCII: no literal can.
-bool to_ascii(QStringView s, std::string& out) {
-  out.clear();
-  out.reserve(static_cast<std::size_t>(s.size()));
+// 0-9, written to `out` (room for s.size() chars). False when it holds any
+// other character outside ASCII: no literal can.
+bool to_ascii(QStringView s, char* out, std::size_t& n) {
+  n = 0;
   for (qsizetype i = 0; i < s.size();) {
     const char16_t u = s[i].unicode();
     if (u < 0x80) {
-      out.push_back(static_cast<char>(u));
+      out[n++] = static_cast<char>(u);
       ++i;
       continue;
     }
     const char32_t cp = next_code_point(s, i);
     if (QChar::category(cp) != QChar::Number_DecimalDigit) return false;
-    out.push_back(static_cast<char>('0' + QChar::digitValue(cp)));
+    out[n++] = static_cast<char>('0' + QChar::digitValue(cp));
   }
   return true;
 }
+
+// Room for a literal's ASCII form: on the stack for the usual short cell.
+class ascii_text {
+ public:
+  explicit ascii_text(QStringView s) {
+    char* buf = small_;
+    if (static_cast<std::size_t>(s.size()) > sizeof small_) {
+      big_.resize(static_cast<std::size_t>(s.size()));
+      buf = big_.data();
+    }
+    data_ = buf;
+    ok_ = to_ascii(s, buf, size_);
+  }
+  bool ok() const { return ok_ && size_ > 0; }
+  char* data() { return data_; }
+  std::size_t& size() { return size_; }
+  std::string_view view() const { return {data_, size_}; }
+
+ private:
+  char small_[64];
+  std::string big_;
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  bool ok_ = false;
+};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -60,14 +85,14 @@ struct literal {
 // Skips digits with single underscores between digits, compacting `t` in
 // place (write position `w`). Returns the count of digits, -1 on a stray
 // underscore.
-long long take_digits(std::string& t, std::size_t& r, std::size_t& w) {
+long long take_digits(char* t, std::size_t n, std::size_t& r, std::size_t& w) {
   long long count = 0;
-  while (r < t.size()) {
+  while (r < n) {
     if (is_digit(t[r])) {
       t[w++] = t[r++];
       ++count;
     } else if (t[r] == '_') {
-      if (count == 0 || r + 1 >= t.size() || !is_digit(t[r + 1])) return -1;
+      if (count == 0 || r + 1 >= n || !is_digit(t[r + 1])) return -1;
       ++r;
     } else {
       break;
@@ -77,36 +102,36 @@ long long take_digits(std::string& t, std::size_t& r, std::size_t& w) {
 }
 
 // Checks the grammar over `t` and compacts it into what from_chars reads.
-std::optional<literal> check_literal(std::string& t) {
+std::optional<literal> check_literal(char* t, std::size_t& n) {
   literal lit;
   std::size_t r = 0, w = 0;
-  if (r < t.size() && (t[r] == '+' || t[r] == '-')) {
+  if (r < n && (t[r] == '+' || t[r] == '-')) {
     lit.negative = t[r] == '-';
     if (lit.negative) t[w++] = '-';
     ++r;
   }
   lit.mantissa_begin = w;
-  const long long int_digits = take_digits(t, r, w);
+  const long long int_digits = take_digits(t, n, r, w);
   if (int_digits < 0) return std::nullopt;
   long long frac_digits = 0;
-  if (r < t.size() && t[r] == '.') {
+  if (r < n && t[r] == '.') {
     lit.has_point_or_exponent = true;
     t[w++] = t[r++];
-    frac_digits = take_digits(t, r, w);
+    frac_digits = take_digits(t, n, r, w);
     if (frac_digits < 0) return std::nullopt;
   }
   if (int_digits + frac_digits == 0) return std::nullopt;
   lit.mantissa_end = w;
-  if (r < t.size() && (t[r] == 'e' || t[r] == 'E')) {
+  if (r < n && (t[r] == 'e' || t[r] == 'E')) {
     lit.has_point_or_exponent = true;
     t[w++] = t[r++];
     bool exp_negative = false;
-    if (r < t.size() && (t[r] == '+' || t[r] == '-')) {
+    if (r < n && (t[r] == '+' || t[r] == '-')) {
       exp_negative = t[r] == '-';
       t[w++] = t[r++];
     }
     const std::size_t exp_begin = w;
-    if (take_digits(t, r, w) <= 0) return std::nullopt;
+    if (take_digits(t, n, r, w) <= 0) return std::nullopt;
     long long e = 0;
     for (std::size_t k = exp_begin; k < w; ++k) {
       e = e * 10 + (t[k] - '0');
@@ -114,14 +139,14 @@ std::optional<literal> check_literal(std::string& t) {
     }
     lit.exponent = exp_negative ? -e : e;
   }
-  if (r != t.size()) return std::nullopt;
-  t.resize(w);
+  if (r != n) return std::nullopt;
+  n = w;
   return lit;
 }
 
 // from_chars does not give a value beyond the double range; the literal's
 // decimal magnitude decides between infinity and zero.
-double out_of_range_value(const std::string& t, const literal& lit) {
+double out_of_range_value(std::string_view t, const literal& lit) {
   const double sign = lit.negative ? -1.0 : 1.0;
   long long before_point = 0, fraction_zeros = 0;
   bool seen_point = false, nonzero = false;
@@ -176,33 +201,35 @@ std::optional<double> parse_word(std::string_view t) {
 }  // namespace
 
 std::optional<double> parse_number(QStringView text) {
-  std::string t;
-  if (!to_ascii(trimmed(text), t) || t.empty()) return std::nullopt;
-  const char lead = t[0] == '+' || t[0] == '-' ? (t.size() > 1 ? t[1] : '\0') : t[0];
-  if ((lead >= 'a' && lead <= 'z') || (lead >= 'A' && lead <= 'Z')) return parse_word(t);
-  auto lit = check_literal(t);
+  ascii_text t(trimmed(text));
+  if (!t.ok()) return std::nullopt;
+  const std::string_view v = t.view();
+  const char lead = v[0] == '+' || v[0] == '-' ? (v.size() > 1 ? v[1] : '\0') : v[0];
+  if ((lead >= 'a' && lead <= 'z') || (lead >= 'A' && lead <= 'Z')) return parse_word(v);
+  auto lit = check_literal(t.data(), t.size());
   if (!lit) return std::nullopt;
   double value = 0;
   const char* first = t.data();
   const char* last = first + t.size();
   auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-  if (ec == std::errc::result_out_of_range) return out_of_range_value(t, *lit);
+  if (ec == std::errc::result_out_of_range) return out_of_range_value(t.view(), *lit);
   if (ec != std::errc() || ptr != last) return std::nullopt;
   return value;
 }
 
 bool parse_whole_number(QStringView text, QString* digits) {
-  std::string t;
-  if (!to_ascii(trimmed(text), t) || t.empty()) return false;
-  auto lit = check_literal(t);
+  ascii_text t(trimmed(text));
+  if (!t.ok()) return false;
+  auto lit = check_literal(t.data(), t.size());
   if (!lit || lit->has_point_or_exponent) return false;
   if (digits) {
+    const std::string_view v = t.view();
     std::size_t k = lit->mantissa_begin;
-    while (k + 1 < t.size() && t[k] == '0') ++k;
+    while (k + 1 < v.size() && v[k] == '0') ++k;
     QString d;
-    const bool zero = t.size() - k == 1 && t[k] == '0';
+    const bool zero = v.size() - k == 1 && v[k] == '0';
     if (lit->negative && !zero) d.append(u'-');
-    d.append(QLatin1StringView(t.data() + k, static_cast<qsizetype>(t.size() - k)));
+    d.append(QLatin1StringView(v.data() + k, static_cast<qsizetype>(v.size() - k)));
     *digits = std::move(d);
   }
   return true;
