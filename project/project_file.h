@@ -51,4 +51,23 @@ result<project_data, QString> load_project_file(const QString& path);
 result<bool, QString> save_project_file(const QString& path, const project_context& context,
                                         const std::vector<QStringList>& rows);
 
+// The texts the window and the command line show around a project file.
+inline const QString file_type_label = QStringLiteral("Tridano");
+inline const QString file_pattern = QStringLiteral("*.tdn");
+inline const QString file_filter = QStringLiteral("Tridano (*.tdn)");  // the dialogs' one file type
+inline const QString default_suffix = QStringLiteral("tdn");           // the save dialog's extension
+inline const QString success_title = QStringLiteral("Success");
+inline const QString success_text = QStringLiteral("Project and settings saved successfully");
+inline const QString error_title = QStringLiteral("Error");
+
+// The name the save dialog proposes: "{name}.tdn", or "Project.tdn" for an empty name.
+QString proposed_file_name(const QString& project_name);
+// True when the path, in lower case, ends with ".tdn" (how a command-line argument is recognised).
+bool is_project_path(const QString& path);
+// "Tridano - {file}" with the path's last component.
+QString window_title(const QString& path);
+// "Could not load data: {reason}" and "Could not save project: {reason}".
+QString load_failure_text(const QString& reason);
+QString save_failure_text(const QString& reason);
+
 }  // namespace project
