@@ -6,20 +6,10 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace calc {
 namespace {
-
-// A literal reduced to ASCII: sign, digits, point and exponent, with the
-// underscores dropped and every script's digits turned into 0-9.
-struct ascii_literal {
-  std::string text;
-  bool negative = false;
-  long long digits_before_point = 0;  // significant digits before the point
-  long long leading_fraction_zeros = 0;  // zeros after the point before the first non-zero digit
-  bool all_zero = true;
-  long long exponent = 0;
-};
 
 // One code point at `i`, advancing `i`; surrogate pairs give one code point.
 char32_t next_code_point(QStringView s, qsizetype& i) {
@@ -30,175 +20,188 @@ char32_t next_code_point(QStringView s, qsizetype& i) {
   return c.unicode();
 }
 
-int digit_of(char32_t cp) {
-  if (cp >= '0' && cp <= '9') return static_cast<int>(cp - '0');
-  if (cp < 0x80) return -1;
-  if (QChar::category(cp) != QChar::Number_DecimalDigit) return -1;
-  return QChar::digitValue(cp);
-}
-
 QStringView trimmed(QStringView s) {
   qsizetype begin = 0, end = s.size();
-  while (begin < end && (s[begin].isSpace())) ++begin;
-  while (end > begin && (s[end - 1].isSpace())) --end;
+  while (begin < end && s[begin].isSpace()) ++begin;
+  while (end > begin && s[end - 1].isSpace()) --end;
   return s.mid(begin, end - begin);
 }
 
-bool equals_word(QStringView s, QLatin1StringView word) {
-  return s.compare(word, Qt::CaseInsensitive) == 0;
-}
-
-// Scans a run of digits with single underscores between digits, appending
-// ASCII digits to `out`. Returns the number of digits, or -1 on a misplaced
-// underscore or a non-digit inside.
-long long scan_digits(QStringView s, qsizetype& i, std::string& out) {
-  long long count = 0;
-  bool last_was_underscore = false;
-  while (i < s.size()) {
-    qsizetype at = i;
-    char32_t cp = next_code_point(s, at);
-    if (cp == '_') {
-      if (count == 0 || last_was_underscore) return -1;
-      last_was_underscore = true;
-      i = at;
+// The trimmed text in ASCII, with every script's decimal digits turned into
+// 0-9. False when it holds any other character outside ASCII: no literal can.
+bool to_ascii(QStringView s, std::string& out) {
+  out.clear();
+  out.reserve(static_cast<std::size_t>(s.size()));
+  for (qsizetype i = 0; i < s.size();) {
+    const char16_t u = s[i].unicode();
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+      ++i;
       continue;
     }
-    int d = digit_of(cp);
-    if (d < 0) break;
-    out.push_back(static_cast<char>('0' + d));
-    ++count;
-    last_was_underscore = false;
-    i = at;
+    const char32_t cp = next_code_point(s, i);
+    if (QChar::category(cp) != QChar::Number_DecimalDigit) return false;
+    out.push_back(static_cast<char>('0' + QChar::digitValue(cp)));
   }
-  if (last_was_underscore) return -1;
+  return true;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal literal, checked and with its underscores dropped.
+struct literal {
+  bool negative = false;
+  bool has_point_or_exponent = false;
+  std::size_t mantissa_begin = 0;  // after the sign
+  std::size_t mantissa_end = 0;    // before the exponent
+  long long exponent = 0;
+};
+
+// Skips digits with single underscores between digits, compacting `t` in
+// place (write position `w`). Returns the count of digits, -1 on a stray
+// underscore.
+long long take_digits(std::string& t, std::size_t& r, std::size_t& w) {
+  long long count = 0;
+  while (r < t.size()) {
+    if (is_digit(t[r])) {
+      t[w++] = t[r++];
+      ++count;
+    } else if (t[r] == '_') {
+      if (count == 0 || r + 1 >= t.size() || !is_digit(t[r + 1])) return -1;
+      ++r;
+    } else {
+      break;
+    }
+  }
   return count;
 }
 
-// Parses the decimal-literal grammar; nullopt when the text is not one.
-std::optional<ascii_literal> to_ascii(QStringView s, bool whole_only) {
-  ascii_literal lit;
-  lit.text.reserve(static_cast<std::size_t>(s.size()) + 1);
-  qsizetype i = 0;
-  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
-    lit.negative = s[i] == u'-';
-    if (lit.negative) lit.text.push_back('-');
-    ++i;
+// Checks the grammar over `t` and compacts it into what from_chars reads.
+std::optional<literal> check_literal(std::string& t) {
+  literal lit;
+  std::size_t r = 0, w = 0;
+  if (r < t.size() && (t[r] == '+' || t[r] == '-')) {
+    lit.negative = t[r] == '-';
+    if (lit.negative) t[w++] = '-';
+    ++r;
   }
-  const std::size_t mantissa_start = lit.text.size();
-  long long int_digits = scan_digits(s, i, lit.text);
+  lit.mantissa_begin = w;
+  const long long int_digits = take_digits(t, r, w);
   if (int_digits < 0) return std::nullopt;
   long long frac_digits = 0;
-  std::size_t frac_start = lit.text.size();
-  if (i < s.size() && s[i] == u'.') {
-    if (whole_only) return std::nullopt;
-    ++i;
-    lit.text.push_back('.');
-    frac_start = lit.text.size();
-    // An underscore right after the point is not between two digits.
-    if (i < s.size() && s[i] == u'_') return std::nullopt;
-    frac_digits = scan_digits(s, i, lit.text);
+  if (r < t.size() && t[r] == '.') {
+    lit.has_point_or_exponent = true;
+    t[w++] = t[r++];
+    frac_digits = take_digits(t, r, w);
     if (frac_digits < 0) return std::nullopt;
   }
   if (int_digits + frac_digits == 0) return std::nullopt;
-
-  // Magnitude facts for values beyond the double range.
-  {
-    std::size_t k = mantissa_start;
-    long long skipped = 0;
-    while (k < mantissa_start + static_cast<std::size_t>(int_digits) && lit.text[k] == '0') ++k, ++skipped;
-    lit.digits_before_point = int_digits - skipped;
-    if (lit.digits_before_point > 0) lit.all_zero = false;
-    long long zeros = 0;
-    bool found = false;
-    for (std::size_t f = frac_start; f < frac_start + static_cast<std::size_t>(frac_digits); ++f) {
-      if (lit.text[f] != '0') { found = true; break; }
-      ++zeros;
-    }
-    if (found) lit.all_zero = false;
-    lit.leading_fraction_zeros = zeros;
-  }
-
-  if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
-    if (whole_only) return std::nullopt;
-    ++i;
-    lit.text.push_back('e');
+  lit.mantissa_end = w;
+  if (r < t.size() && (t[r] == 'e' || t[r] == 'E')) {
+    lit.has_point_or_exponent = true;
+    t[w++] = t[r++];
     bool exp_negative = false;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
-      exp_negative = s[i] == u'-';
-      lit.text.push_back(static_cast<char>(s[i].unicode()));
-      ++i;
+    if (r < t.size() && (t[r] == '+' || t[r] == '-')) {
+      exp_negative = t[r] == '-';
+      t[w++] = t[r++];
     }
-    const std::size_t exp_start = lit.text.size();
-    long long exp_digits = scan_digits(s, i, lit.text);
-    if (exp_digits <= 0) return std::nullopt;
+    const std::size_t exp_begin = w;
+    if (take_digits(t, r, w) <= 0) return std::nullopt;
     long long e = 0;
-    for (std::size_t k = exp_start; k < lit.text.size(); ++k) {
-      e = e * 10 + (lit.text[k] - '0');
+    for (std::size_t k = exp_begin; k < w; ++k) {
+      e = e * 10 + (t[k] - '0');
       if (e > 1'000'000'000'000LL) e = 1'000'000'000'000LL;  // far beyond any double
     }
     lit.exponent = exp_negative ? -e : e;
   }
-  if (i != s.size()) return std::nullopt;
+  if (r != t.size()) return std::nullopt;
+  t.resize(w);
   return lit;
 }
 
-std::optional<double> parse_ascii(const ascii_literal& lit) {
-  const char* first = lit.text.data();
-  const char* last = first + lit.text.size();
-  double value = 0;
-  auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-  if (ec == std::errc::result_out_of_range) {
-    // Decide between overflow and underflow from the decimal magnitude.
-    double sign = lit.negative ? -1.0 : 1.0;
-    if (lit.all_zero) return sign * 0.0;
-    long long magnitude = lit.digits_before_point > 0
-                              ? lit.digits_before_point + lit.exponent
-                              : -lit.leading_fraction_zeros + lit.exponent;
-    if (magnitude > 0) return sign * std::numeric_limits<double>::infinity();
-    return sign * 0.0;
+// from_chars does not give a value beyond the double range; the literal's
+// decimal magnitude decides between infinity and zero.
+double out_of_range_value(const std::string& t, const literal& lit) {
+  const double sign = lit.negative ? -1.0 : 1.0;
+  long long before_point = 0, fraction_zeros = 0;
+  bool seen_point = false, nonzero = false;
+  for (std::size_t k = lit.mantissa_begin; k < lit.mantissa_end; ++k) {
+    const char c = t[k];
+    if (c == '.') {
+      seen_point = true;
+    } else if (!seen_point) {
+      if (nonzero || c != '0') {
+        nonzero = true;
+        ++before_point;
+      }
+    } else if (!nonzero) {
+      if (c != '0') {
+        nonzero = true;
+        break;
+      }
+      ++fraction_zeros;
+    }
   }
-  if (ec != std::errc() || ptr != last) return std::nullopt;
-  return value;
+  if (!nonzero) return sign * 0.0;
+  const long long magnitude = before_point > 0 ? before_point + lit.exponent : lit.exponent - fraction_zeros;
+  return magnitude > 0 ? sign * std::numeric_limits<double>::infinity() : sign * 0.0;
+}
+
+bool equals_lower(std::string_view s, std::string_view word) {
+  if (s.size() != word.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+std::optional<double> parse_word(std::string_view t) {
+  bool negative = false;
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+    negative = t[0] == '-';
+    t.remove_prefix(1);
+  }
+  if (equals_lower(t, "inf") || equals_lower(t, "infinity")) {
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  }
+  if (equals_lower(t, "nan")) {
+    const double n = std::numeric_limits<double>::quiet_NaN();
+    return negative ? -n : n;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<double> parse_number(QStringView text) {
-  QStringView s = trimmed(text);
-  if (s.isEmpty()) return std::nullopt;
-  // Words, with an optional sign.
-  {
-    QStringView w = s;
-    bool negative = false;
-    if (w[0] == u'+' || w[0] == u'-') {
-      negative = w[0] == u'-';
-      w = w.mid(1);
-    }
-    if (equals_word(w, QLatin1StringView("inf")) || equals_word(w, QLatin1StringView("infinity"))) {
-      return negative ? -std::numeric_limits<double>::infinity()
-                      : std::numeric_limits<double>::infinity();
-    }
-    if (equals_word(w, QLatin1StringView("nan"))) {
-      double n = std::numeric_limits<double>::quiet_NaN();
-      return negative ? -n : n;
-    }
-  }
-  auto lit = to_ascii(s, false);
+  std::string t;
+  if (!to_ascii(trimmed(text), t) || t.empty()) return std::nullopt;
+  const char lead = t[0] == '+' || t[0] == '-' ? (t.size() > 1 ? t[1] : '\0') : t[0];
+  if ((lead >= 'a' && lead <= 'z') || (lead >= 'A' && lead <= 'Z')) return parse_word(t);
+  auto lit = check_literal(t);
   if (!lit) return std::nullopt;
-  return parse_ascii(*lit);
+  double value = 0;
+  const char* first = t.data();
+  const char* last = first + t.size();
+  auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) return out_of_range_value(t, *lit);
+  if (ec != std::errc() || ptr != last) return std::nullopt;
+  return value;
 }
 
 bool parse_whole_number(QStringView text, QString* digits) {
-  QStringView s = trimmed(text);
-  if (s.isEmpty()) return false;
-  auto lit = to_ascii(s, true);
-  if (!lit) return false;
+  std::string t;
+  if (!to_ascii(trimmed(text), t) || t.empty()) return false;
+  auto lit = check_literal(t);
+  if (!lit || lit->has_point_or_exponent) return false;
   if (digits) {
-    const std::string& t = lit->text;
-    std::size_t k = lit->negative ? 1 : 0;
+    std::size_t k = lit->mantissa_begin;
     while (k + 1 < t.size() && t[k] == '0') ++k;
     QString d;
-    if (lit->negative && !(t.size() - k == 1 && t[k] == '0')) d.append(u'-');
+    const bool zero = t.size() - k == 1 && t[k] == '0';
+    if (lit->negative && !zero) d.append(u'-');
     d.append(QLatin1StringView(t.data() + k, static_cast<qsizetype>(t.size() - k)));
     *digits = std::move(d);
   }

@@ -1,0 +1,236 @@
+#include "report/flow.h"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+namespace report {
+
+namespace {
+
+constexpr double cell_side_padding = 2;
+constexpr double smallest_cell_size = 4;  // a wide cell text shrinks no further
+constexpr double epsilon = 1e-6;
+
+// The baseline of a text of `size` set centred in a band whose top is `top`
+// and which is `height` high.
+double centred_baseline(const pdf_document& doc, font_face face, double size, double top,
+                        double height) {
+  const double a = doc.ascent(face) * size / 1000;
+  const double d = doc.descent(face) * size / 1000;  // negative
+  return top - (height - (a - d)) / 2 - a;
+}
+
+class flow_writer {
+ public:
+  flow_writer(pdf_document& doc, const page_frame& frame,
+              const std::function<void(canvas&)>& decorate)
+      : doc_(doc), frame_(frame), decorate_(decorate) {
+    new_page();
+  }
+
+  void add(const paragraph& p) {
+    const double size = p.font_size > 0 ? p.font_size : p.style.size;
+    const QStringList lines = wrap_lines(doc_, p.text, p.style.face, size, text_width());
+    for (const QString& line : lines) {
+      if (y_ - p.style.leading < frame_.bottom - epsilon && !fresh_) new_page();
+      const double base = centred_baseline(doc_, p.style.face, size, y_, p.style.leading);
+      page_->set_fill(p.style.colour);
+      page_->draw_string(frame_.left, base, line, p.style.face, size);
+      y_ -= p.style.leading;
+      fresh_ = false;
+    }
+    y_ = std::max(y_ - p.style.space_after, frame_.bottom);
+  }
+
+  void add(const spacer& s) {
+    if (fresh_) return;  // a space does not open a page
+    y_ = std::max(y_ - s.height, frame_.bottom);
+  }
+
+  void add(const table& t) {
+    const table_style& st = t.style;
+    const double row_h = st.font_size * 1.2 + 2 * st.padding;
+    const double total_w = std::accumulate(t.column_widths.begin(), t.column_widths.end(), 0.0);
+    const double x0 = frame_.left + (text_width() - total_w) / 2;
+    std::vector<double> col_x{x0};
+    for (double w : t.column_widths) col_x.push_back(col_x.back() + w);
+
+    // The header row stays with the first stage row.
+    const double first_need = row_h * (t.rows.empty() ? 1 : 2);
+    if (y_ - first_need < frame_.bottom - epsilon && !fresh_) new_page();
+
+    // Row -1 is the header row.
+    int row = -1;
+    const int row_count = static_cast<int>(t.rows.size());
+    while (row < row_count) {
+      if (y_ - row_h < frame_.bottom - epsilon && !fresh_) new_page();
+      const int first = row;
+      const double top = y_;
+      int fitting = static_cast<int>((y_ - frame_.bottom + epsilon) / row_h);
+      fitting = std::max(fitting, 1);
+      const int last = std::min(row_count, first + fitting);  // exclusive
+      draw_rows(t, col_x, row_h, first, last, top);
+      y_ = top - row_h * (last - first);
+      fresh_ = false;
+      row = last;
+    }
+  }
+
+ private:
+  double text_width() const { return frame_.width - frame_.left - frame_.right; }
+
+  void new_page() {
+    HPDF_Page page = doc_.add_page(frame_.width, frame_.height);
+    page_.emplace(doc_, page);
+    if (page) decorate_(*page_);
+    y_ = frame_.height - frame_.top;
+    fresh_ = true;
+  }
+
+  const QString& cell_text(const table& t, int row, std::size_t col) const {
+    static const QString empty;
+    const QStringList& cells = row < 0 ? t.header : t.rows[static_cast<std::size_t>(row)];
+    return col < static_cast<std::size_t>(cells.size()) ? cells[static_cast<qsizetype>(col)] : empty;
+  }
+
+  // Rows [first, last) of the table (-1 the header row) as one block whose
+  // top edge is at `top`: backgrounds, texts, then the grid over them.
+  void draw_rows(const table& t, const std::vector<double>& col_x, double row_h, int first,
+                 int last, double top) {
+    canvas& c = *page_;
+    const table_style& st = t.style;
+    const std::size_t cols = t.column_widths.size();
+    const double x0 = col_x.front();
+    const double x1 = col_x.back();
+    if (first < 0) {
+      c.set_fill(st.header_background);
+      c.fill_rect(x0, top - row_h, x1 - x0, row_h);
+    }
+
+    struct clipped {
+      double x, y, cell_x, cell_y, cell_w;
+      encoded_text text;
+      double size;
+      rgb colour;
+    };
+    std::vector<clipped> overflow;
+
+    c.begin_text();
+    std::optional<bool> header_colour;
+    for (int r = first; r < last; ++r) {
+      const bool header = r < 0;
+      const font_face face = header ? font_face::bold : font_face::regular;
+      if (header_colour != header) {
+        c.set_fill(header ? st.header_text : st.text);
+        header_colour = header;
+      }
+      const double row_top = top - row_h * (r - first);
+      for (std::size_t col = 0; col < cols; ++col) {
+        const QString& text = cell_text(t, r, col);
+        if (text.isEmpty()) continue;
+        const encoded_text enc = doc_.encode(text, face);
+        if (!enc.font) continue;
+        const double room = t.column_widths[col] - 2 * cell_side_padding;
+        double size = st.font_size;
+        double w = pdf_document::width(enc, size);
+        if (w > room && w > 0) {
+          size = std::max(smallest_cell_size, size * room / w);
+          w = pdf_document::width(enc, size);
+        }
+        const double x = col_x[col] + (t.column_widths[col] - w) / 2;
+        const double y = centred_baseline(doc_, face, size, row_top, row_h);
+        if (w > room + epsilon) {
+          overflow.push_back({x, y, col_x[col], row_top - row_h, t.column_widths[col], enc, size,
+                              header ? st.header_text : st.text});
+          continue;
+        }
+        c.text_at(x, y, enc, size);
+      }
+    }
+    c.end_text();
+
+    // Texts too wide even at the smallest size are cut at the cell's edges.
+    for (const clipped& o : overflow) {
+      c.save_state();
+      HPDF_Page_Rectangle(c.page(), static_cast<HPDF_REAL>(o.cell_x + cell_side_padding / 2),
+                          static_cast<HPDF_REAL>(o.cell_y),
+                          static_cast<HPDF_REAL>(o.cell_w - cell_side_padding),
+                          static_cast<HPDF_REAL>(row_h));
+      HPDF_Page_Clip(c.page());
+      HPDF_Page_EndPath(c.page());
+      c.set_fill(o.colour);
+      c.begin_text();
+      c.text_at(o.cell_x + cell_side_padding, o.y, o.text, o.size);
+      c.end_text();
+      c.restore_state();
+    }
+
+    // The grid: every border of every cell, as one path.
+    HPDF_Page page = c.page();
+    c.set_line_width(st.grid_width);
+    c.set_stroke(st.grid);
+    const double bottom = top - row_h * (last - first);
+    for (int r = 0; r <= last - first; ++r) {
+      const double y = top - row_h * r;
+      HPDF_Page_MoveTo(page, static_cast<HPDF_REAL>(x0), static_cast<HPDF_REAL>(y));
+      HPDF_Page_LineTo(page, static_cast<HPDF_REAL>(x1), static_cast<HPDF_REAL>(y));
+    }
+    for (double x : col_x) {
+      HPDF_Page_MoveTo(page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(top));
+      HPDF_Page_LineTo(page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(bottom));
+    }
+    HPDF_Page_Stroke(page);
+  }
+
+  pdf_document& doc_;
+  const page_frame& frame_;
+  const std::function<void(canvas&)>& decorate_;
+  std::optional<canvas> page_;
+  double y_ = 0;
+  bool fresh_ = true;  // nothing of the flow is on this page yet
+};
+
+}  // namespace
+
+QStringList wrap_lines(pdf_document& doc, const QString& text, font_face face, double size,
+                       double width) {
+  QStringList lines;
+  const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  auto fits = [&](const QString& s) {
+    return pdf_document::width(doc.encode(s, face), size) <= width + epsilon;
+  };
+  QString line;
+  for (const QString& word : words) {
+    const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (fits(candidate)) {
+      line = candidate;
+      continue;
+    }
+    if (!line.isEmpty()) lines.append(line);
+    line.clear();
+    // A word wider than the line is broken where it reaches the edge.
+    QString piece;
+    for (QChar ch : word) {
+      // The two halves of a surrogate pair stay together.
+      if (!piece.isEmpty() && !ch.isLowSurrogate() && !fits(piece + ch)) {
+        lines.append(piece);
+        piece.clear();
+      }
+      piece += ch;
+    }
+    line = piece;
+  }
+  if (!line.isEmpty()) lines.append(line);
+  return lines;
+}
+
+void lay_out(pdf_document& doc, const page_frame& frame, const std::vector<flow_element>& elements,
+             const std::function<void(canvas&)>& decorate) {
+  flow_writer writer(doc, frame, decorate);
+  for (const flow_element& e : elements) {
+    std::visit([&](const auto& item) { writer.add(item); }, e);
+  }
+}
+
+}  // namespace report

@@ -1,0 +1,24 @@
+#pragma once
+// The decoration of every report page: logo, title, project name and date
+// above the text area, rules and the maker's lines below it.
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+#include "report/pdf_canvas.h"
+
+namespace report {
+
+// What the decoration needs from the document being written.
+struct report_doc {
+  QString project_name;
+  std::function<QDateTime()> clock;
+  HPDF_Image logo = nullptr;  // nullptr: the page has no logo
+};
+
+// Draws the decoration on the page; the page's graphics state is the same
+// afterwards.
+void add_header_footer(canvas& canvas, const report_doc& doc);
+
+}  // namespace report

@@ -1,0 +1,127 @@
+#include "report/report.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include "project/row_values.h"
+#include "report/flow.h"
+#include "report/header_footer.h"
+
+#ifndef TRIDANO_FOOTER_WEB_ADDRESS
+#error "TRIDANO_FOOTER_WEB_ADDRESS must be set by the build"
+#endif
+
+namespace report {
+
+namespace {
+
+constexpr double points_per_cm = 72 / 2.54;
+constexpr double a4_width = 21.0 * points_per_cm;   // 595.2756
+constexpr double a4_height = 29.7 * points_per_cm;  // 841.8898
+
+const paragraph_style heading_2{font_face::bold, 14, 18, 6};
+const paragraph_style heading_3{font_face::bold, 12, 15, 4};
+const paragraph_style body{font_face::regular, 10, 12, 0};
+
+// A stage row's printed cells: cells 0 to 12 through row_values, so whole
+// numbers print as plain integers; a short row leaves its last cells empty.
+QStringList printed_cells(const QStringList& row) {
+  QStringList out;
+  out.reserve(column_count);
+  const std::vector<project::cell_value> values = project::row_values(row.mid(0, column_count));
+  for (const project::cell_value& v : values) out.append(v.text);
+  return out;
+}
+
+}  // namespace
+
+QString footer_web_address() { return QStringLiteral(TRIDANO_FOOTER_WEB_ADDRESS); }
+
+const std::array<QString, column_count>& column_headings() {
+  static const std::array<QString, column_count> headings{
+      QStringLiteral("From"),      QStringLiteral("To"),       QStringLiteral("Phase"),
+      QStringLiteral("Volt (V)"),  QStringLiteral("PF"),       QStringLiteral("Load"),
+      QStringLiteral("Current(A)"), QStringLiteral("No. Runs"), QStringLiteral("Cable (mm²)"),
+      QStringLiteral("mv/AMP/M"),  QStringLiteral("Len (m)"),  QStringLiteral("VD (V)"),
+      QStringLiteral("VD (%)")};
+  return headings;
+}
+
+const std::array<double, column_count>& column_widths() {
+  static const std::array<double, column_count> widths = [] {
+    const double cm[column_count] = {2.0, 2.0, 1.3, 1.2, 1.0, 1.4, 1.5, 1.2, 2.3, 1.4, 1.2, 1.2, 1.2};
+    std::array<double, column_count> pt{};
+    for (int i = 0; i < column_count; ++i) pt[static_cast<std::size_t>(i)] = cm[i] * points_per_cm;
+    return pt;
+  }();
+  return widths;
+}
+
+QString default_report_name(const QString& project_name) {
+  return QStringLiteral("Voltage Drop %1.pdf").arg(project_name);
+}
+
+QString find_unicode_font(bool bold) {
+  QStringList candidates;
+  const QString windows = QDir::fromNativeSeparators(qEnvironmentVariable("WINDIR"));
+  if (!windows.isEmpty()) {
+    candidates << windows + (bold ? QStringLiteral("/Fonts/segoeuib.ttf") : QStringLiteral("/Fonts/segoeui.ttf"))
+               << windows + (bold ? QStringLiteral("/Fonts/arialbd.ttf") : QStringLiteral("/Fonts/arial.ttf"));
+  }
+  for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/local/share/fonts/"}) {
+    candidates << QString::fromLatin1(dir) +
+                      (bold ? QStringLiteral("DejaVuSans-Bold.ttf") : QStringLiteral("DejaVuSans.ttf"));
+  }
+  for (const QString& c : candidates) {
+    if (QFile::exists(c)) return c;
+  }
+  return {};
+}
+
+result<QByteArray, QString> render_report(const report_input& input) {
+  unicode_font_paths fonts{input.unicode_font_path, input.unicode_bold_font_path};
+  if (fonts.regular.isEmpty()) fonts.regular = find_unicode_font(false);
+  if (fonts.bold.isEmpty() && input.unicode_font_path.isEmpty()) fonts.bold = find_unicode_font(true);
+  pdf_document doc(fonts);
+  if (!doc.ok()) return failed{doc.error()};
+
+  table stages;
+  stages.column_widths.assign(column_widths().begin(), column_widths().end());
+  stages.header = QStringList(column_headings().begin(), column_headings().end());
+  stages.rows.reserve(input.rows.size());
+  for (const QStringList& row : input.rows) stages.rows.push_back(printed_cells(row));
+
+  std::vector<flow_element> flow;
+  flow.emplace_back(paragraph{QStringLiteral("Voltage Drop Calculation Summary"), heading_2});
+  flow.emplace_back(spacer{20});
+  flow.emplace_back(std::move(stages));
+  flow.emplace_back(spacer{30});
+  flow.emplace_back(paragraph{input.totals_text, heading_3});
+  flow.emplace_back(paragraph{
+      QStringLiteral("Calculations are based on max operating temperature (70°C for PVC / 90°C for XLPE)."),
+      body, 6.5});
+
+  const report_doc decoration{input.project_name, input.clock, doc.load_png(input.logo_path)};
+  const page_frame a4{a4_width, a4_height, 40, 40, 90, 40};
+  lay_out(doc, a4, flow, [&](canvas& c) { add_header_footer(c, decoration); });
+  return doc.bytes();
+}
+
+result<bool, QString> write_report(const QString& path, const report_input& input) {
+  result<QByteArray, QString> pdf = render_report(input);
+  if (!pdf) return failed{pdf.error()};
+  // QSaveFile writes beside the target and renames over it on commit, so a
+  // failure leaves any earlier file as it was and no partial one behind.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return failed{file.errorString()};
+  if (file.write(*pdf) != pdf->size()) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return failed{reason};
+  }
+  if (!file.commit()) return failed{file.errorString()};
+  return true;
+}
+
+}  // namespace report

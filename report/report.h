@@ -1,0 +1,52 @@
+#pragma once
+// The PDF report of the stage table: A4 portrait, the table of stages with
+// the totals line and the cable-temperature note, under a page header (logo,
+// title, project name, date) and above a page footer on every page.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "calc/result.h"
+
+namespace report {
+
+// The maker's web address printed at the foot of every page.
+QString footer_web_address();
+
+// The report's own column headings and widths in points, one per printed cell
+// (cells 0 to 12 of a stage row).
+inline constexpr int column_count = 13;
+const std::array<QString, column_count>& column_headings();
+const std::array<double, column_count>& column_widths();
+
+struct report_input {
+  std::vector<QStringList> rows;  // the stage rows in list order, as texts
+  QString project_name;           // empty: "General Project"
+  QString totals_text;            // the totals line's text, printed as it is
+  QString logo_path;              // a PNG; missing or unreadable: no logo
+  std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };  // read per page
+  // TrueType fonts for texts that WinAnsi cannot show; empty: found with
+  // find_unicode_font() when such a text turns up.
+  QString unicode_font_path;
+  QString unicode_bold_font_path;
+};
+
+// "Voltage Drop {project}.pdf": the name the save dialog proposes.
+QString default_report_name(const QString& project_name);
+
+// A Unicode font that this machine has (regular or bold face), or empty.
+QString find_unicode_font(bool bold = false);
+
+// Lays the report out and writes it to `path` atomically: the file appears,
+// or replaces the one there, only once it is complete. The failure's text
+// says what went wrong.
+result<bool, QString> write_report(const QString& path, const report_input& input);
+
+// The finished report's bytes, without touching the disk.
+result<QByteArray, QString> render_report(const report_input& input);
+
+}  // namespace report

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "qt_print.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace {
+
+struct run_result {
+  int status;
+  QString out;
+  QString err;
+};
+
+run_result run_cli(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral(TRIDANO_CLI), args);
+  p.waitForFinished(60000);
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QStringList split_args(const char* line) {
+  return QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
+}
+
+TEST(cli_calc, worked_examples_as_json) {
+  struct c { const char* args; const char* cells; };
+  const c cases[] = {
+      {"calc --power 100 --size 95 --from Source --to Load --json",
+       R"(["Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "1", " 95 Copper/XLPE", "0.347", "50.0", "3.13", "0.78", "Multi-Core", "Flat"])"},
+      {"calc --power 100 --size 95 --from Source --to Load --unit kVA --json",
+       R"(["Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kVA", "144.34", "1", " 95 Copper/XLPE", "0.347", "50.0", "2.50", "0.63", "Multi-Core", "Flat"])"},
+      {"calc --from Source --to Load --phase 1-Phase --voltage 230 --power 5 --unit kVA --pf 0.9 "
+       "--core Single-Core --material Aluminium --size 16 --insulation PVC --formation Trefoil "
+       "--length 30 --runs 2.7 --json",
+       R"(["Source", "Load", "1-Phase", "230.0", "0.9", "5.0 kVA", "21.74", "2", " 16 Aluminium/PVC", "3.283", "30.0", "1.07", "0.47", "Single-Core", "Trefoil"])"},
+      {"calc --power 100 --size 95 --from Source --to Load --mv-amp 0.9570 --length 120 --runs=2 --json",
+       R"(["Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "2", " 95 Copper/XLPE", "0.957", "120.0", "10.36", "2.59", "Multi-Core", "Flat"])"},
+      // start-up size and figure: Multi-Core Copper 1.5 XLPE
+      {"calc --power 1 --json",
+       R"(["", "", "3-Phase", "400.0", "0.8", "1.0 kW", "1.80", "1", " 1.5 Copper/XLPE", "20.341", "50.0", "1.83", "0.46", "Multi-Core", "Flat"])"},
+  };
+  for (const c& x : cases) {
+    auto r = run_cli(split_args(x.args));
+    EXPECT_EQ(r.status, 0) << x.args << "\n" << r.err.toStdString();
+    EXPECT_EQ(r.out, QString::fromUtf8(x.cells) + u'\n') << x.args;
+  }
+}
+
+TEST(cli_calc, listing_shows_the_13_cells_with_headings) {
+  auto r = run_cli(split_args("calc --power 100 --size 95 --from Source --to Load"));
+  ASSERT_EQ(r.status, 0);
+  const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 13);
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("From")) && lines[0].endsWith(QStringLiteral("Source")));
+  EXPECT_TRUE(lines[8].startsWith(QStringLiteral("Cable (mm²)")));
+  EXPECT_TRUE(lines[8].endsWith(QStringLiteral("  95 Copper/XLPE")));
+  EXPECT_TRUE(lines[12].startsWith(QStringLiteral("VD (%)")) && lines[12].endsWith(QStringLiteral("0.78")));
+}
+
+TEST(cli_calc, failures_and_usage_errors) {
+  struct c { const char* args; int status; const char* err_part; const char* out; };
+  const c cases[] = {
+      {"calc", 1, "Missing Data: Please fill all electrical parameters.", ""},
+      {"calc --json", 1, "Missing Data",
+       "{\"kind\": \"warning\", \"title\": \"Missing Data\", \"message\": \"Please fill all electrical parameters.\"}\n"},
+      {"calc --power 1 --mv-amp . --json", 1, "Input Error: Please enter a valid number for mV/AMP/Meter.",
+       "{\"kind\": \"error\", \"title\": \"Input Error\", \"message\": \"Please enter a valid number for mV/AMP/Meter.\"}\n"},
+      {"calc --power .", 1, "Input Error: Please enter valid numeric values.", ""},
+      {"calc --power 1 --voltage 0", 1, "Error: An unexpected error occurred:", ""},
+      {"calc --power 1 --runs inf", 1, "Error: An unexpected error occurred:", ""},
+      // an unknown cable has no figure: the field stays empty, as in the panel
+      {"calc --power 1 --size 7", 1, "Please enter a valid number for mV/AMP/Meter.", ""},
+      // the numeric-field rule refuses these before any calculation
+      {"calc --power 1 --voltage -5", 2, "--voltage", ""},
+      {"calc --power 1e", 2, "\"1e\"", ""},
+      {"calc --pf nan --power 1", 2, "--pf", ""},
+      {"calc --power", 2, "needs a value", ""},
+      {"calc --power 1 --colour red", 2, "unknown option --colour", ""},
+      {"frobnicate", 2, "unknown command frobnicate", ""},
+      {"", 2, "missing command", ""},
+      {"cables --size 4", 2, "unknown option --size", ""},
+      {"cables --material Gold", 1, "no Gold cables", ""},
+  };
+  for (const c& x : cases) {
+    auto r = run_cli(split_args(x.args));
+    EXPECT_EQ(r.status, x.status) << x.args;
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(x.err_part))) << x.args << ": " << r.err.toStdString();
+    EXPECT_EQ(r.out, QString::fromUtf8(x.out)) << x.args;
+    if (x.status == 2) { EXPECT_EQ(r.err.count(QLatin1Char(10)), 1) << "one-line hint: " << x.args; }
+  }
+}
+
+TEST(cli_cables, json_nests_every_figure_in_table_order) {
+  auto r = run_cli({QStringLiteral("cables"), QStringLiteral("--json")});
+  ASSERT_EQ(r.status, 0);
+  QJsonParseError e;
+  auto doc = QJsonDocument::fromJson(r.out.toUtf8(), &e);
+  ASSERT_EQ(e.error, QJsonParseError::NoError) << e.errorString().toStdString();
+  const QJsonObject root = doc.object();
+  EXPECT_EQ(root.keys().size(), 2);
+  EXPECT_EQ(root[QStringLiteral("Single-Core")][QStringLiteral("Aluminium")][QStringLiteral("630")]
+                [QStringLiteral("PVC")][QStringLiteral("Trefoil")].toDouble(), 0.162);
+  EXPECT_EQ(root[QStringLiteral("Multi-Core")][QStringLiteral("Copper")][QStringLiteral("1.5")]
+                [QStringLiteral("XLPE")].toDouble(), 20.341);
+  int figures = 0;
+  for (const auto& core : root)
+    for (const auto& material : core.toObject())
+      for (const auto& size : material.toObject())
+        for (const auto& ins : size.toObject())
+          figures += ins.isObject() ? static_cast<int>(ins.toObject().size()) : 1;
+  EXPECT_EQ(figures, 182);
+  // Sizes keep table order in the text itself (QJsonObject sorts keys).
+  EXPECT_LT(r.out.indexOf(QStringLiteral("\"Single-Core\"")), r.out.indexOf(QStringLiteral("\"Multi-Core\"")));
+  EXPECT_LT(r.out.indexOf(QStringLiteral("\"4\": {\"PVC\"")), r.out.indexOf(QStringLiteral("\"10\": {\"PVC\"")));
+}
+
+TEST(cli_cables, text_listing_of_one_part) {
+  auto r = run_cli(split_args("cables --core multi-core --material aluminium"));
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2 + 12);
+  EXPECT_EQ(lines[0], QStringLiteral("Multi-Core, Aluminium (mV/A/m)"));
+  EXPECT_EQ(lines[2].simplified(), QStringLiteral("16 3.263 3.479"));
+  EXPECT_EQ(lines.last().simplified(), QStringLiteral("400 0.208 0.211"));
+}
+
+TEST(cli_help, describes_every_command_and_option) {
+  auto r = run_cli({QStringLiteral("--help")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.contains(QStringLiteral("calc")) && r.out.contains(QStringLiteral("cables")));
+  r = run_cli({QStringLiteral("calc"), QStringLiteral("--help")});
+  EXPECT_EQ(r.status, 0);
+  for (const char* o : {"--from", "--to", "--phase", "--voltage", "--unit", "--power", "--pf", "--material",
+                        "--core", "--insulation", "--formation", "--size", "--mv-amp", "--length", "--runs", "--json"})
+    EXPECT_TRUE(r.out.contains(QString::fromLatin1(o))) << o;
+  r = run_cli({QStringLiteral("cables"), QStringLiteral("--help")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.contains(QStringLiteral("--core")) && r.out.contains(QStringLiteral("--material")));
+}
+
+}  // namespace
