@@ -343,6 +343,91 @@ QString cell_place(std::size_t row, std::size_t cell) {
   return place;
 }
 
+// Integers too long for a double (more than 300 digits) make the parser give
+// up with an overflow, yet they are whole-number cells like any other and the
+// writer saves them so. They are taken out before parsing: each is replaced
+// by a 0 and blanks of the same length, so that every place in the text stays
+// where it was, and given back with its digits when the parser reports that
+// number.
+struct long_integer {
+  std::size_t number;  // how many numbers come before it in the document
+  QString digits;
+};
+
+std::vector<long_integer> take_long_integers(QByteArray& bytes) {
+  constexpr std::size_t longest_kept = 300;
+  std::vector<long_integer> found;
+  const char* const p = bytes.constData();
+  const std::size_t n = static_cast<std::size_t>(bytes.size());
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  // A run of more than 300 digits covers a multiple of 301, so looking there
+  // first settles nearly every file without reading all of it.
+  bool any = false;
+  for (std::size_t j = 0; j < n && !any; j += longest_kept + 1) {
+    if (!digit(p[j])) continue;
+    std::size_t first = j, last = j;
+    while (first > 0 && digit(p[first - 1])) --first;
+    while (last + 1 < n && digit(p[last + 1])) ++last;
+    any = last - first + 1 > longest_kept;
+  }
+  if (!any) return found;
+
+  std::size_t numbers = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    const char c = p[i];
+    if (c == '"') {
+      // Skip the string; an escape hides the character after the backslash.
+      for (++i; i < n && p[i] != '"'; ++i) {
+        if (p[i] == '\\') ++i;
+      }
+      ++i;
+    } else if (c == '-' || digit(c)) {
+      const std::size_t start = i;
+      if (c == '-') ++i;
+      const std::size_t first_digit = i;
+      while (i < n && digit(p[i])) ++i;
+      const std::size_t digits_end = i;
+      while (i < n && (digit(p[i]) || p[i] == '.' || p[i] == 'e' || p[i] == 'E' || p[i] == '+' || p[i] == '-')) ++i;
+      if (i == digits_end && digits_end - first_digit > longest_kept && p[first_digit] != '0') {
+        found.push_back({numbers, QString::fromLatin1(p + start, static_cast<qsizetype>(i - start))});
+      }
+      ++numbers;
+    } else {
+      ++i;
+    }
+  }
+  if (!found.empty()) {
+    // Replace only now: the scan above read the constant view.
+    char* w = bytes.data();
+    std::size_t k = 0;
+    numbers = 0;
+    i = 0;
+    while (i < n && k < found.size()) {
+      const char c = w[i];
+      if (c == '"') {
+        for (++i; i < n && w[i] != '"'; ++i) {
+          if (w[i] == '\\') ++i;
+        }
+        ++i;
+      } else if (c == '-' || digit(c)) {
+        const std::size_t start = i;
+        if (c == '-') ++i;
+        while (i < n && (digit(w[i]) || w[i] == '.' || w[i] == 'e' || w[i] == 'E' || w[i] == '+' || w[i] == '-')) ++i;
+        if (found[k].number == numbers) {
+          w[start] = '0';
+          std::memset(w + start + 1, ' ', i - start - 1);
+          ++k;
+        }
+        ++numbers;
+      } else {
+        ++i;
+      }
+    }
+  }
+  return found;
+}
+
 // Collects a project from the parser's events and stops at the first thing
 // that is not a project: the document is never held as a tree, and every
 // number reaches us with its own digits.
@@ -354,13 +439,21 @@ class project_reader {
   using string_t = json::string_t;
   using binary_t = json::binary_t;
 
-  explicit project_reader(const QByteArray& bytes) : bytes_(bytes) {}
+  project_reader(const QByteArray& bytes, std::vector<long_integer> long_integers)
+      : bytes_(bytes), long_integers_(std::move(long_integers)) {}
 
   bool null() { return on_other(QStringLiteral("null")); }
   bool boolean(bool value) { return on_other(value ? QStringLiteral("true") : QStringLiteral("false")); }
-  bool number_integer(number_integer_t value) { return on_text(QString::number(value)); }
-  bool number_unsigned(number_unsigned_t value) { return on_text(QString::number(value)); }
+  bool number_integer(number_integer_t value) {
+    if (auto digits = taken_out()) return on_text(std::move(*digits));
+    return on_text(QString::number(value));
+  }
+  bool number_unsigned(number_unsigned_t value) {
+    if (auto digits = taken_out()) return on_text(std::move(*digits));
+    return on_text(QString::number(value));
+  }
   bool number_float(number_float_t value, const string_t& token) {
+    if (auto digits = taken_out()) return on_text(std::move(*digits));
     // An integer too long for 64 bits arrives here as a double; its own
     // token still holds every digit.
     if (token.find_first_of(".eE") == std::string::npos) {
@@ -407,6 +500,14 @@ class project_reader {
   bool fail(QString reason) {
     error_ = std::move(reason);
     return false;
+  }
+
+  // The digits of the long integer taken out before parsing when the number
+  // just reported stands for one.
+  std::optional<QString> taken_out() {
+    const std::size_t number = numbers_++;
+    if (next_long_ >= long_integers_.size() || long_integers_[next_long_].number != number) return std::nullopt;
+    return std::move(long_integers_[next_long_++].digits);
   }
 
   // Which context member a key names, or nullptr.
@@ -541,6 +642,9 @@ class project_reader {
   }
 
   const QByteArray& bytes_;
+  std::vector<long_integer> long_integers_;
+  std::size_t numbers_ = 0;    // numbers reported so far
+  std::size_t next_long_ = 0;  // the next entry of long_integers_
   std::vector<frame> stack_;
   bool top_object_ = false;
   bool has_rows_ = false;
@@ -569,10 +673,12 @@ result<project_data, QString> read_project(const QByteArray& bytes) {
   if (bytes.startsWith("\xEF\xBB\xBF")) {
     return failed{QStringLiteral("invalid JSON at line 1, column 1: the file starts with a byte-order mark")};
   }
-  project_reader reader(bytes);
+  QByteArray text = bytes;  // shared, copied only when a long integer is taken out
+  std::vector<long_integer> long_integers = take_long_integers(text);
+  project_reader reader(text, std::move(long_integers));
   try {
-    const char* begin = bytes.constData();
-    if (!json::sax_parse(begin, begin + bytes.size(), &reader)) return failed{reader.error()};
+    const char* begin = text.constData();
+    if (!json::sax_parse(begin, begin + text.size(), &reader)) return failed{reader.error()};
   } catch (const std::exception& e) {
     return failed{QStringLiteral("cannot read the document: %1").arg(QString::fromUtf8(e.what()))};
   }

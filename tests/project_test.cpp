@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "qt_print.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -253,6 +255,33 @@ TEST(project_read, numbers_become_texts_and_long_integers_keep_their_digits) {
   EXPECT_EQ(loaded->rows.at(0), expected);
   EXPECT_FALSE(loaded->context.has_value());
   EXPECT_EQ(loaded->totals.text, "Total VD: 0.10 V (1.50%)");
+}
+
+TEST(project_read, integers_beyond_the_double_range_keep_their_digits) {
+  const QByteArray digits(400, '7');
+  const QByteArray cells = "\"" + digits + "\", \"\\\"" + digits + "\", 0, 0, 0, 0, 0, 0, 0, 0, \"1\", \"1\"";
+  const QByteArray doc = "[[" + digits + ", -9" + digits + ", " + cells + "],\n [" + digits + ", " + cells + "]]";
+  const auto loaded = project::read_project(doc);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+  ASSERT_EQ(loaded->rows.size(), 2u);
+  EXPECT_EQ(loaded->rows[0].mid(0, 4),
+            (QStringList{QString(digits), "-9" + QString(digits), QString(digits), "\"" + QString(digits)}));
+  EXPECT_EQ(loaded->rows[1][0], QString(digits));
+  EXPECT_EQ(loaded->rows[1][4], "0");
+
+  // Our own save of such a cell loads back.
+  QStringList row = first_example;
+  row[0] = QString(digits);
+  const auto again = project::read_project(project::write_project({}, {row}));
+  ASSERT_TRUE(again.ok()) << again.error().toStdString();
+  EXPECT_EQ(again->rows[0][0], QString(digits));
+
+  // Places after such a number are still told right, and a leading zero is
+  // still refused.
+  const auto bad = project::read_project("[[" + digits + ", x]]");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_TRUE(bad.error().contains("line 1, column 405")) << bad.error().toStdString();
+  EXPECT_FALSE(project::read_project("[[0" + digits + "]]").ok());
 }
 
 TEST(project_read, without_context_only_rows) {
