@@ -41,7 +41,12 @@ QByteArray platform_line_end();
 QByteArray write_project(const project_context& context, const std::vector<QStringList>& rows,
                          const QByteArray& line_end = platform_line_end());
 
-// Parses and checks a whole document; the reason names the place of a fault.
+// Parses and checks a whole document before anything is handed out: strict
+// UTF-8 without a byte-order mark; an object with "table_data" (and optionally
+// "project_context", an object of texts) or an array of rows; every row an
+// array of at least 13 texts or numbers; totals that can be formed. The
+// reason names the place of a fault: line and column, or row and cell.
+// Integers keep every digit; other numbers become their number text.
 result<project_data, QString> read_project(const QByteArray& bytes);
 
 // Reads a file and checks it as read_project does.
