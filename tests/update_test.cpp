@@ -1,0 +1,760 @@
+// Tests of the updater: the version rule, the check worker, the download
+// worker against a local HTTPS server with a throwaway certificate authority,
+// archives signed in the test with minisign, the installer script and the
+// stand-in that runs it.
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "update/archive.h"
+#include "update/installer.h"
+#include "update/manifest.h"
+#include "update/settings.h"
+#include "update/signature.h"
+#include "update/version.h"
+#include "update/workers.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+// Stands in for the window's event queue: workers post into it, the test
+// thread runs the calls in the order posted.
+class ui_queue {
+ public:
+  update::post_fn poster() {
+    return [this](std::function<void()> call) {
+      std::lock_guard lock(mutex_);
+      calls_.push_back(std::move(call));
+      wake_.notify_all();
+    };
+  }
+  // Runs posted calls until `done` holds; false if it does not within `limit`.
+  bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      std::function<void()> call;
+      {
+        std::unique_lock lock(mutex_);
+        // Short waits, so a condition that no post changes is seen too.
+        const auto until = std::min(deadline, std::chrono::steady_clock::now() + 20ms);
+        if (!wake_.wait_until(lock, until, [this] { return !calls_.empty(); })) {
+          if (std::chrono::steady_clock::now() >= deadline) return done();
+          continue;
+        }
+        call = std::move(calls_.front());
+        calls_.pop_front();
+      }
+      call();
+    }
+    return true;
+  }
+  std::size_t pending() {
+    std::lock_guard lock(mutex_);
+    return calls_.size();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> calls_;
+};
+
+QByteArray read_all(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write_all(const QString& path, const QByteArray& data) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  f.write(data);
+}
+
+// Runs a helper program and expects success.
+void run_tool(const QString& program, const QStringList& args, const QString& dir = QString()) {
+  QProcess p;
+  if (!dir.isEmpty()) p.setWorkingDirectory(dir);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  ASSERT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+  ASSERT_EQ(p.exitCode(), 0) << program.toStdString() << " " << args.join(' ').toStdString() << "\n"
+                             << p.readAll().toStdString();
+}
+
+struct zip_item {
+  std::string name;
+  QByteArray content;
+  std::uint32_t mode = 0100644;  // Unix mode; 040755 for a folder, 0120777 for a link
+};
+
+void make_zip(const QString& path, const std::vector<zip_item>& items) {
+  int error = 0;
+  zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(z, nullptr);
+  for (const zip_item& item : items) {
+    zip_int64_t index;
+    if ((item.mode & 0170000) == 0040000) {
+      index = zip_dir_add(z, item.name.c_str(), ZIP_FL_ENC_UTF_8);
+    } else {
+      zip_source_t* src = zip_source_buffer(z, item.content.constData(), zip_uint64_t(item.content.size()), 0);
+      index = zip_file_add(z, item.name.c_str(), src, ZIP_FL_ENC_UTF_8);
+    }
+    ASSERT_GE(index, 0) << item.name << ": " << zip_strerror(z);
+    ASSERT_EQ(zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, item.mode << 16), 0);
+  }
+  ASSERT_EQ(zip_close(z), 0);
+}
+
+const QByteArray new_program =
+    "#!/bin/sh\n"
+    "pwd > started.mark\n";
+
+std::vector<zip_item> good_archive() {
+  return {{"tridano.exe", new_program, 0100755},
+          {"_internal/", {}, 040755},
+          {"_internal/logo.png", "new logo"},
+          {"_internal/empty/", {}, 040755},
+          {"_internal/sub/deep.txt", "deep"},
+          {"readme.txt", "new readme"}};
+}
+
+// ---------------------------------------------------------------------------
+// A throwaway PKI, minisign keys, a served folder and an installation, all in
+// one temporary folder; and the HTTPS server that serves it.
+
+class update_env : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    root = tmp.path();
+    pki = root + "/pki";
+    www = root + "/www";
+    install = root + "/install";
+    QDir().mkpath(pki);
+    QDir().mkpath(www);
+    make_pki();
+    run_tool("minisign", {"-G", "-W", "-f", "-p", pki + "/test.pub", "-s", pki + "/test.key"});
+    run_tool("minisign", {"-G", "-W", "-f", "-p", pki + "/other.pub", "-s", pki + "/other.key"});
+    test_public_key = read_all(pki + "/test.pub").split('\n').value(1).trimmed();
+
+    write_all(install + "/tridano.exe", "old program");
+    write_all(install + "/_internal/old.txt", "old support file");
+  }
+
+  void TearDown() override {
+    for (auto& s : servers) {
+      s->kill();
+      s->waitForFinished(5000);
+    }
+  }
+
+  void openssl(const QStringList& args) { run_tool("openssl", args, pki); }
+
+  void make_pki() {
+    write_all(pki + "/ca.cnf",
+              "[ca]\ndefault_ca = d\n[d]\ndatabase = index.txt\nnew_certs_dir = .\nserial = serial\n"
+              "default_md = sha256\npolicy = p\ncopy_extensions = copy\nunique_subject = no\n"
+              "[p]\ncommonName = supplied\n");
+    write_all(pki + "/index.txt", "");
+    write_all(pki + "/serial", "01\n");
+    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    openssl(QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Tridano test CA"});
+    openssl(QStringList{"req", "-new"} + ec + QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1",
+                                                          "-addext", "subjectAltName=IP:127.0.0.1"});
+    const QStringList sign{"ca", "-batch", "-config", "ca.cnf", "-cert", "ca.pem", "-keyfile", "ca.key", "-in", "server.csr", "-notext"};
+    openssl(sign + QStringList{"-out", "server.pem", "-days", "2"});
+    openssl(sign + QStringList{"-out", "expired.pem", "-startdate", "20200101000000Z", "-enddate", "20200102000000Z"});
+    openssl(QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "stranger.key", "-out", "stranger.pem", "-days", "2", "-subj", "/CN=127.0.0.1",
+                                                           "-addext", "subjectAltName=IP:127.0.0.1"});
+    ca_file = pki + "/ca.pem";
+  }
+
+  // Starts the test server with the given certificate; returns its base address.
+  QString start_server(const QString& cert = "server.pem", const QString& key = "server.key") {
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start("python3", {QStringLiteral(TRIDANO_TEST_SOURCE_DIR) + "/tests/update_server.py", pki + "/" + cert, pki + "/" + key, www});
+    EXPECT_TRUE(p->waitForStarted(10000));
+    QByteArray line;
+    while (!line.contains('\n') && p->waitForReadyRead(10000)) line += p->readAllStandardOutput();
+    const int port = line.trimmed().toInt();
+    EXPECT_GT(port, 0) << "the test server did not start";
+    servers.push_back(std::move(p));
+    return QStringLiteral("https://127.0.0.1:%1").arg(port);
+  }
+
+  // Signs www/NAME with a test key; returns the signature file's text.
+  QByteArray sign(const QString& name, const QString& comment, const QString& key = "test", bool legacy = false) {
+    QStringList args{"-S", "-s", pki + "/" + key + ".key", "-m", www + "/" + name, "-t", comment, "-x", www + "/" + name + ".minisig"};
+    if (legacy) args << "-l";
+    run_tool("minisign", args);
+    return read_all(www + "/" + name + ".minisig");
+  }
+
+  update::download_request request_for(const QString& url, const QByteArray& signature, const QString& version = "1.0.3") {
+    update::download_request r;
+    r.entry = {version, url, signature};
+    r.install_dir = install;
+    r.public_key = test_public_key;
+    r.ca_file = ca_file;
+    return r;
+  }
+
+  struct outcome {
+    std::vector<double> progress;
+    bool finalized = false;
+    std::vector<QString> errors;
+  };
+
+  // Runs the download worker on its own thread and the posted calls here.
+  outcome download(update::download_request r) {
+    outcome o;
+    ui_queue ui;
+    update::start_download(std::move(r), ui.poster(),
+                           {[&](double f) { o.progress.push_back(f); }, [&] { o.finalized = true; },
+                            [&](QString m) { o.errors.push_back(m); }});
+    EXPECT_TRUE(ui.run_until([&] { return o.finalized || !o.errors.empty(); }, 120s));
+    // Nothing else arrives after the last call of the worker.
+    EXPECT_EQ(ui.pending(), 0u);
+    return o;
+  }
+
+  // The installation still holds the old program and nothing of the new one.
+  void expect_untouched() {
+    EXPECT_EQ(read_all(install + "/tridano.exe"), "old program");
+    EXPECT_TRUE(QFile::exists(install + "/_internal/old.txt"));
+    EXPECT_FALSE(QFile::exists(install + "/update.bat"));
+    EXPECT_FALSE(QFile::exists(install + "/temp_update/tridano.exe"));
+    EXPECT_FALSE(QFile::exists(install + "/x"));
+    EXPECT_FALSE(QFile::exists(root + "/x"));
+    EXPECT_FALSE(QFile::exists(install + "/temp_update/x"));
+  }
+
+  QTemporaryDir tmp;
+  QString root, pki, www, install, ca_file;
+  QByteArray test_public_key;
+  std::vector<std::unique_ptr<QProcess>> servers;
+};
+
+// ---------------------------------------------------------------------------
+// Version rule
+
+struct version_case {
+  const char* a;
+  const char* b;
+  int order;
+};
+
+class version_rule : public ::testing::TestWithParam<version_case> {};
+
+TEST_P(version_rule, compares_numbers_not_texts) {
+  const version_case& c = GetParam();
+  auto r = update::compare_versions(c.a, c.b);
+  ASSERT_TRUE(r.ok()) << c.a << " vs " << c.b;
+  EXPECT_EQ(*r, c.order) << c.a << " vs " << c.b;
+  auto back = update::compare_versions(c.b, c.a);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(*back, -c.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, version_rule,
+                         ::testing::Values(version_case{"1.0.10", "1.0.9", 1}, version_case{"1.0.10", "1.0.2", 1},
+                                           version_case{"1.1", "1.0.2", 1}, version_case{"1.0.2", "1.0.2.0", 0},
+                                           version_case{"1.0.2", "1.0.2", 0}, version_case{"1.0.1", "1.0.2", -1},
+                                           version_case{"01.0.2", "1.0.2", 0}, version_case{"2", "1.99.99", 1},
+                                           version_case{"1.0.99999999999999999999", "1.0.99999999999999999998", 1}));
+
+TEST(version_rule_text, refuses_what_is_not_dotted_numbers) {
+  for (const char* bad : {"", "newest", "1..2", "1.0.", ".1", "v1.0.3", " 1.0.3", "1.0.3-beta", "1,0,3", "-1.0"})
+    EXPECT_FALSE(update::compare_versions(bad, "1.0.2").ok()) << '"' << bad << '"';
+}
+
+TEST(update_settings, environment_may_move_the_manifest) {
+  qunsetenv("TRIDANO_UPDATE_URL");
+  EXPECT_EQ(update::manifest_address(), update::update_url());
+  qputenv("TRIDANO_UPDATE_URL", "https://127.0.0.1:1/m.json");
+  EXPECT_EQ(update::manifest_address(), "https://127.0.0.1:1/m.json");
+  qunsetenv("TRIDANO_UPDATE_URL");
+}
+
+TEST(update_settings, build_constants) {
+  EXPECT_EQ(update::current_version(), "1.0.2");
+  EXPECT_TRUE(update::update_url().startsWith("https://"));
+  EXPECT_TRUE(update::update_url().endsWith("/downloads/kestavo/apps/version.json"));
+  EXPECT_EQ(QByteArray::fromBase64(update::public_key()).size(), 42);
+}
+
+// ---------------------------------------------------------------------------
+// The check worker
+
+struct check_case {
+  const char* name;
+  QByteArray body;
+  const char* route;  // how the server sends it
+  bool stored;        // the entry reaches the UI thread
+  const char* shown;  // the version show_update_ui receives, or nullptr
+};
+
+const QByteArray sig_member = R"("signature": "untrusted comment: x\nAAAA\ntrusted comment: y\nAAAA\n")";
+
+QByteArray manifest(const char* version) {
+  return QByteArray(R"({"other": 1, "tridano": {"version": ")") + version + R"(", "url": "https://127.0.0.1/u.zip", )" +
+         sig_member + "}}";
+}
+
+std::vector<check_case> check_cases() {
+  return {
+      {"equal", manifest("1.0.2"), "files", true, nullptr},
+      {"numeric_not_text", manifest("1.0.10"), "files", true, "1.0.10"},
+      {"shown_as_received", manifest("1.1"), "files", true, "1.1"},
+      {"older", manifest("1.0.1"), "files", true, nullptr},
+      {"a_word", manifest("newest"), "files", true, nullptr},
+      {"empty_version", manifest(""), "files", true, nullptr},
+      {"status_not_looked_at", manifest("1.0.3"), "status404", true, "1.0.3"},
+      {"after_redirect", manifest("1.0.3"), "redirect", true, "1.0.3"},
+      {"no_version", R"({"tridano": {"url": "https://127.0.0.1/u.zip", )" + sig_member + "}}", "files", false, nullptr},
+      {"no_url", R"({"tridano": {"version": "1.0.3", )" + sig_member + "}}", "files", false, nullptr},
+      {"no_signature", R"({"tridano": {"version": "1.0.3", "url": "https://127.0.0.1/u.zip"}})", "files", false, nullptr},
+      {"version_not_text", R"({"tridano": {"version": 1.1, "url": "u", )" + sig_member + "}}", "files", false, nullptr},
+      {"no_entry", R"({"other": {"version": "9.0", "url": "u"}})", "files", false, nullptr},
+      {"not_an_object", R"([{"tridano": {}}])", "files", false, nullptr},
+      {"not_json", "<html>Not found</html>", "files", false, nullptr},
+      {"over_one_mib", manifest("1.0.3") + QByteArray(1 << 20, ' '), "files", false, nullptr},
+      {"plain_http_redirect", manifest("1.0.3"), "redirect-http", false, nullptr},
+  };
+}
+
+void PrintTo(const check_case& c, std::ostream* os) { *os << c.name; }
+
+class check_worker : public update_env, public ::testing::WithParamInterface<check_case> {};
+
+TEST_P(check_worker, posts_the_entry_then_at_most_one_notice) {
+  const check_case& c = GetParam();
+  write_all(www + "/version.json", c.body);
+  const QString base = start_server();
+  ui_queue ui;
+  std::vector<std::string> calls;
+  std::optional<update::manifest_entry> stored;
+  update::check_for_updates({base + "/" + c.route + "/version.json", ca_file, "1.0.2"}, ui.poster(),
+                            {[&](update::manifest_entry e) {
+                               calls.push_back("store");
+                               stored = e;
+                             },
+                             [&](QString v) { calls.push_back("show " + v.toStdString()); }});
+  // The worker has returned: everything it posted is queued.
+  ui.run_until([&] { return ui.pending() == 0; });
+  std::vector<std::string> expected;
+  if (c.stored) expected.push_back("store");
+  if (c.shown) expected.push_back(std::string("show ") + c.shown);
+  EXPECT_EQ(calls, expected);
+  if (c.stored) {
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->url, "https://127.0.0.1/u.zip");
+    EXPECT_TRUE(stored->signature.startsWith("untrusted comment: x\n"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, check_worker, ::testing::ValuesIn(check_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(update_env, check_is_silent_when_the_certificate_is_not_trusted_or_expired) {
+  write_all(www + "/version.json", manifest("1.0.3"));
+  for (const char* cert : {"stranger", "expired"}) {
+    const QString base = start_server(QString(cert) + ".pem", QString(cert) == QString("expired") ? "server.key" : "stranger.key");
+    ui_queue ui;
+    update::check_for_updates({base + "/files/version.json", ca_file, "1.0.2"}, ui.poster(),
+                              {[](update::manifest_entry) { ADD_FAILURE() << "entry stored"; },
+                               [](QString) { ADD_FAILURE() << "notice shown"; }});
+    ui.run_until([&] { return ui.pending() == 0; });
+  }
+}
+
+TEST_F(update_env, check_without_answer_is_silent_and_never_blocks_the_caller) {
+  const QString base = start_server();
+  // The body alone gives up at its time limit and posts nothing.
+  ui_queue ui;
+  bool posted = false;
+  update::check_for_updates({base + "/hang", ca_file, "1.0.2", 1500ms}, ui.poster(),
+                            {[&](update::manifest_entry) { posted = true; }, [&](QString) { posted = true; }});
+  ui.run_until([&] { return ui.pending() == 0; });
+  EXPECT_FALSE(posted);
+
+  // Started as a worker it returns at once; the caller's own queue keeps
+  // running while the worker waits. The worker holds `post` until it ends,
+  // which the token shows.
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> alive = token;
+  auto post = ui.poster();
+  update::start_check({base + "/hang", ca_file, "1.0.2", 5000ms}, [post, token](std::function<void()> f) { post(std::move(f)); },
+                      {[&](update::manifest_entry) { posted = true; }, [&](QString) { posted = true; }});
+  token.reset();
+  bool own_event_ran = false;
+  ui.poster()([&] { own_event_ran = true; });
+  EXPECT_TRUE(ui.run_until([&] { return own_event_ran; }));
+  EXPECT_FALSE(alive.expired()) << "the worker should still be waiting for the server";
+  EXPECT_TRUE(ui.run_until([&] { return alive.expired(); }, 60s));
+  ui.run_until([&] { return ui.pending() == 0; });
+  EXPECT_FALSE(posted);
+}
+
+// ---------------------------------------------------------------------------
+// Signature
+
+TEST_F(update_env, signature_checks) {
+  make_zip(www + "/update.zip", good_archive());
+  const QString zip = www + "/update.zip";
+  const QByteArray good = sign("update.zip", "tridano 1.0.3");
+  EXPECT_TRUE(update::verify_archive(zip, good, test_public_key, "1.0.3").ok());
+  // The same text with CR LF line ends, as a manifest written on Windows may hold it.
+  QByteArray crlf = good;
+  crlf.replace("\n", "\r\n");
+  EXPECT_TRUE(update::verify_archive(zip, crlf, test_public_key, "1.0.3").ok());
+
+  struct bad {
+    const char* what;
+    QByteArray signature;
+    QByteArray key;
+    const char* version;
+  };
+  QByteArray one_bit = good;
+  const qsizetype line2 = one_bit.indexOf('\n') + 1;
+  one_bit[line2 + 20] = one_bit[line2 + 20] == 'A' ? 'B' : 'A';
+  QByteArray extra = good;
+  extra.insert(line2 + 4, "AAAA");
+  const std::vector<bad> cases = {
+      {"another version", good, test_public_key, "1.0.4"},
+      {"empty", "", test_public_key, "1.0.3"},
+      {"one changed character", one_bit, test_public_key, "1.0.3"},
+      {"longer signature", extra, test_public_key, "1.0.3"},
+      {"built-in key malformed", good, "RWQ=", "1.0.3"},
+      {"three lines", good.left(good.lastIndexOf('\n', good.size() - 2)), test_public_key, "1.0.3"},
+  };
+  for (const bad& b : cases) {
+    auto r = update::verify_archive(zip, b.signature, b.key, b.version);
+    EXPECT_FALSE(r.ok()) << b.what;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The download worker
+
+TEST_F(update_env, downloads_verifies_unpacks_and_installs) {
+  make_zip(www + "/update.zip", good_archive());
+  const QByteArray signature = sign("update.zip", "tridano 1.0.3");
+  const QString base = start_server();
+  const qint64 size = QFileInfo(www + "/update.zip").size();
+
+  // The whole chain as the window runs it: check, notice, download, finalize.
+  write_all(www + "/version.json",
+            QByteArray(R"({"tridano": {"version": "1.0.3", "url": ")") + (base + "/redirect/update.zip").toUtf8() +
+                R"(", "signature": ")" + QByteArray(signature).replace("\n", "\\n") + "\"}}");
+  ui_queue ui;
+  std::optional<update::manifest_entry> entry;
+  QString shown;
+  update::start_check({base + "/files/version.json", ca_file, "1.0.2"}, ui.poster(),
+                      {[&](update::manifest_entry e) { entry = e; }, [&](QString v) { shown = v; }});
+  ASSERT_TRUE(ui.run_until([&] { return !shown.isEmpty(); }));
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(shown, "1.0.3");
+
+  update::download_request r = request_for(entry->url, entry->signature, entry->version);
+  const outcome o = download(r);
+  ASSERT_TRUE(o.errors.empty()) << o.errors.front().toStdString();
+  ASSERT_TRUE(o.finalized);
+  ASSERT_FALSE(o.progress.empty());
+  EXPECT_GE(o.progress.size(), std::size_t((size + 8191) / 8192));
+  double last = 0;
+  for (double f : o.progress) {
+    EXPECT_GT(f, last);
+    EXPECT_LE((f - last) * double(size), 8192.5);
+    last = f;
+  }
+  EXPECT_DOUBLE_EQ(o.progress.back(), 1.0);
+  EXPECT_EQ(read_all(install + "/update.zip"), read_all(www + "/update.zip"));
+  EXPECT_TRUE(QFileInfo(install + "/temp_update/tridano.exe").isExecutable());
+  EXPECT_FALSE(QFileInfo(install + "/temp_update/_internal/logo.png").isExecutable());
+  EXPECT_TRUE(QFileInfo(install + "/temp_update/_internal/empty").isDir());
+
+  ASSERT_TRUE(update::finalize_update(install, QStringLiteral(TRIDANO_CMD_STANDIN)).ok());
+  EXPECT_EQ(read_all(install + "/update.bat"), update::installer_script());
+  // The stand-in waits 2 seconds, then installs and starts the new program.
+  for (int i = 0; i < 300 && (!QFile::exists(install + "/started.mark") || QFile::exists(install + "/update.bat")); ++i)
+    QThread::msleep(100);
+  EXPECT_EQ(QDir(read_all(install + "/started.mark").trimmed()).canonicalPath(), QDir(install).canonicalPath());
+  EXPECT_EQ(read_all(install + "/tridano.exe"), new_program);
+  EXPECT_TRUE(QFileInfo(install + "/tridano.exe").isExecutable());
+  EXPECT_EQ(read_all(install + "/_internal/logo.png"), "new logo");
+  EXPECT_EQ(read_all(install + "/_internal/sub/deep.txt"), "deep");
+  EXPECT_TRUE(QFileInfo(install + "/_internal/empty").isDir());
+  EXPECT_EQ(read_all(install + "/readme.txt"), "new readme");
+  EXPECT_FALSE(QFile::exists(install + "/_internal/old.txt"));
+  EXPECT_FALSE(QFile::exists(install + "/update.zip"));
+  EXPECT_FALSE(QFile::exists(install + "/temp_update"));
+  EXPECT_FALSE(QFile::exists(install + "/update.bat"));
+}
+
+TEST_F(update_env, without_content_length_the_bar_stays_at_zero_and_the_update_goes_ahead) {
+  make_zip(www + "/update.zip", good_archive());
+  const QByteArray signature = sign("update.zip", "tridano 1.0.3");
+  const QString base = start_server();
+  const outcome o = download(request_for(base + "/nolength/update.zip", signature));
+  EXPECT_TRUE(o.errors.empty());
+  EXPECT_TRUE(o.finalized);
+  EXPECT_TRUE(o.progress.empty());
+  EXPECT_TRUE(QFile::exists(install + "/temp_update/tridano.exe"));
+}
+
+TEST_F(update_env, leftovers_of_an_earlier_attempt_are_replaced) {
+  write_all(install + "/update.zip", QByteArray(100000, 'z'));
+  write_all(install + "/temp_update/stale.txt", "stale");
+  write_all(install + "/temp_update/_internal/stale.txt", "stale");
+  make_zip(www + "/update.zip", good_archive());
+  const QByteArray signature = sign("update.zip", "tridano 1.0.3");
+  const QString base = start_server();
+  const outcome o = download(request_for(base + "/files/update.zip", signature));
+  ASSERT_TRUE(o.finalized);
+  EXPECT_EQ(read_all(install + "/update.zip"), read_all(www + "/update.zip"));
+  EXPECT_FALSE(QFile::exists(install + "/temp_update/stale.txt"));
+  EXPECT_FALSE(QFile::exists(install + "/temp_update/_internal/stale.txt"));
+  EXPECT_TRUE(QFile::exists(install + "/temp_update/_internal/logo.png"));
+}
+
+// Each case changes one thing of a good update; none may install anything.
+struct bad_download {
+  const char* name;
+  std::vector<zip_item> archive = {};  // empty: the good archive
+  std::function<void(QByteArray&)> edit_archive = {};  // applied to the archive's bytes
+  QByteArray raw_body = {};            // instead of an archive
+  const char* route = "files";
+  const char* signer = "test";
+  const char* comment = "tridano 1.0.3";
+  bool legacy = false;
+  bool sign_another_file = false;
+  std::function<void(QByteArray&)> edit_signature = {};
+  const char* version = "1.0.3";  // announced in the manifest
+  const char* cert = "server";
+  bool zip_never_opened = false;
+  update::download_limits limits = {};
+};
+
+std::vector<zip_item> with(std::vector<zip_item> items) {
+  auto base = good_archive();
+  base.insert(base.end(), items.begin(), items.end());
+  return base;
+}
+
+std::vector<bad_download> bad_downloads() {
+  std::vector<bad_download> v;
+  auto add = [&](bad_download d) { v.push_back(std::move(d)); };
+  add({.name = "signature_of_another_file", .sign_another_file = true});
+  add({.name = "signed_by_another_key", .signer = "other"});
+  add({.name = "legacy_signature", .legacy = true});
+  add({.name = "edited_trusted_comment", .edit_signature = [](QByteArray& s) { s.replace("tridano 1.0.3", "tridano 1.0.4"); },
+       .version = "1.0.4"});
+  add({.name = "comment_for_another_version", .comment = "tridano 1.0.1"});
+  add({.name = "comment_with_more", .comment = "tridano 1.0.3 "});
+  add({.name = "truncated_body", .route = "truncated"});
+  add({.name = "content_length_not_a_number", .route = "badlength", .zip_never_opened = true});
+  add({.name = "html_error_page", .route = "error"});
+  add({.name = "not_a_zip", .raw_body = QByteArray(50000, 'q')});
+  add({.name = "parent_step", .archive = with({{"../x", "evil"}})});
+  add({.name = "absolute", .archive = with({{"/x", "evil"}})});
+  add({.name = "drive", .archive = with({{"C:\\x", "evil"}})});
+  add({.name = "backslash_parent_steps", .archive = with({{"a\\..\\..\\x", "evil"}})});
+  add({.name = "colon", .archive = with({{"_internal/x:stream", "evil"}})});
+  add({.name = "dot_component", .archive = with({{"_internal/./x", "evil"}})});
+  add({.name = "empty_component", .archive = with({{"_internal//x", "evil"}})});
+  add({.name = "link", .archive = with({{"_internal/x", "../../..", 0120777}})});
+  add({.name = "device", .archive = with({{"_internal/x", "", 0020644}})});
+  add({.name = "names_differ_in_case_only", .archive = with({{"_internal/LOGO.png", "other"}})});
+  // Two entries of the very same name: made under different names, then one
+  // is renamed in the archive's bytes (local header and central directory).
+  add({.name = "duplicate_names",
+       .archive = with({{"_internal/logA.png", "other"}}),
+       .edit_archive = [](QByteArray& zip) { zip.replace("_internal/logA.png", "_internal/logo.png"); }});
+  add({.name = "file_used_as_folder", .archive = with({{"readme.txt/x", "evil"}})});
+  add({.name = "no_program", .archive = {{"_internal/logo.png", "x"}, {"other.exe", "x"}}});
+  add({.name = "no_support_folder", .archive = {{"tridano.exe", "x", 0100755}}});
+  add({.name = "program_in_a_folder", .archive = {{"new/tridano.exe", "x"}, {"new/_internal/a", "x"}}});
+  add({.name = "untrusted_certificate", .cert = "stranger"});
+  add({.name = "expired_certificate", .cert = "expired"});
+  add({.name = "redirect_to_plain_http", .route = "redirect-http", .zip_never_opened = true});
+  add({.name = "endless_body", .route = "endless", .limits = {60s, 4u << 20}});
+  add({.name = "stalled_body", .route = "stall", .limits = {1500ms, std::uint64_t{2} << 30}});
+  return v;
+}
+
+void PrintTo(const bad_download& c, std::ostream* os) { *os << c.name; }
+
+class download_refused : public update_env, public ::testing::WithParamInterface<bad_download> {};
+
+TEST_P(download_refused, reports_one_error_and_installs_nothing) {
+  const bad_download& c = GetParam();
+  if (!c.raw_body.isEmpty()) write_all(www + "/update.zip", c.raw_body);
+  else make_zip(www + "/update.zip", c.archive.empty() ? good_archive() : c.archive);
+  if (c.edit_archive) {
+    QByteArray bytes = read_all(www + "/update.zip");
+    c.edit_archive(bytes);
+    write_all(www + "/update.zip", bytes);
+  }
+  QByteArray signature = sign("update.zip", c.comment, c.signer, c.legacy);
+  if (c.sign_another_file) {
+    write_all(www + "/other.bin", "another file");
+    signature = sign("other.bin", c.comment);
+  }
+  if (c.edit_signature) c.edit_signature(signature);
+  const QString cert = c.cert;
+  const QString base = start_server(cert + ".pem", cert == "stranger" ? "stranger.key" : "server.key");
+  update::download_request r = request_for(base + "/" + c.route + "/update.zip", signature, c.version);
+  r.limits = c.limits;
+  const outcome o = download(r);
+  EXPECT_FALSE(o.finalized);
+  ASSERT_EQ(o.errors.size(), 1u);
+  RecordProperty("message", o.errors[0].toStdString());
+  EXPECT_TRUE(o.errors[0].startsWith("Update failed: ")) << o.errors[0].toStdString();
+  EXPECT_GT(o.errors[0].size(), QStringLiteral("Update failed: ").size());
+  if (c.zip_never_opened) {
+    EXPECT_FALSE(QFile::exists(install + "/update.zip"));
+  }
+  expect_untouched();
+  EXPECT_FALSE(QFile::exists(install + "/temp_update")) << "nothing may be unpacked from a refused archive";
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, download_refused, ::testing::ValuesIn(bad_downloads()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(update_env, unpack_limits_are_counted) {
+  make_zip(root + "/big.zip", with({{"_internal/big.bin", QByteArray(300000, 'b')}}));
+  auto many = update::unpack_archive(root + "/big.zip", root + "/out1", {5, std::uint64_t{4} << 30});
+  EXPECT_FALSE(many.ok());
+  auto large = update::unpack_archive(root + "/big.zip", root + "/out2", {100000, 200000});
+  EXPECT_FALSE(large.ok());
+  EXPECT_TRUE(update::unpack_archive(root + "/big.zip", root + "/out3").ok());
+}
+
+// ---------------------------------------------------------------------------
+// The installer script and its stand-in runner
+
+TEST(installer_script, is_laid_out_line_by_line) {
+  const QByteArray s = update::installer_script();
+  EXPECT_FALSE(s.startsWith("\xEF\xBB\xBF"));
+  const QList<QByteArray> lines = s.split('\n');
+  ASSERT_EQ(lines.size(), 21);
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(lines[i].endsWith('\r')) << i + 1;
+  EXPECT_EQ(lines[0], "\r");
+  EXPECT_EQ(lines[20], QByteArray(12, ' '));
+  const QByteArray pad(12, ' ');
+  const std::map<int, QByteArray> commands = {
+      {2, "@echo off"},
+      {3, "timeout /t 2 /nobreak > nul"},
+      {6, "if exist \"_internal\" rd /s /q \"_internal\""},
+      {7, "if exist \"tridano.exe\" del /f /q \"tridano.exe\""},
+      {10, "xcopy /e /y /q \"temp_update\\*\" \".\""},
+      {13, "rd /s /q \"temp_update\""},
+      {14, "del /q \"update.zip\""},
+      {17, "start \"\" \"tridano.exe\""},
+      {20, "del \"%~f0\""},
+  };
+  for (int n : {1, 4, 8, 11, 15, 18}) EXPECT_EQ(lines[n - 1], "\r") << n;
+  for (const auto& [n, text] : commands) EXPECT_EQ(lines[n - 1], pad + text + "\r") << n;
+  int group = 1;
+  for (int n : {5, 9, 12, 16, 19}) {
+    EXPECT_TRUE(lines[n - 1].startsWith(pad + ":: " + QByteArray::number(group++) + ". ")) << n;
+    EXPECT_GT(lines[n - 1].size(), 12 + 7);
+  }
+}
+
+TEST_F(update_env, finalize_fails_without_interpreter_or_folder_and_leaves_no_script) {
+  EXPECT_FALSE(update::finalize_update(install, root + "/no-such-interpreter").ok());
+  EXPECT_FALSE(QFile::exists(install + "/update.bat"));
+  EXPECT_FALSE(update::finalize_update(root + "/no-such-folder", QStringLiteral(TRIDANO_CMD_STANDIN)).ok());
+  // An interpreter that refuses to start the script
+  write_all(root + "/refuse", "#!/bin/sh\nexit 1\n");
+  QFile::setPermissions(root + "/refuse", QFile::ReadOwner | QFile::ExeOwner);
+  EXPECT_FALSE(update::finalize_update(install, root + "/refuse").ok());
+  EXPECT_FALSE(QFile::exists(install + "/update.bat"));
+  expect_untouched();
+}
+
+class standin_refuses : public ::testing::TestWithParam<const char*> {};
+
+// The stand-in reads the whole script before it runs a line: a script with
+// one foreign line runs nothing at all, not even the lines before it.
+TEST_P(standin_refuses, scripts_with_any_foreign_command) {
+  QTemporaryDir dir;
+  const QString d = dir.path();
+  write_all(d + "/victim.txt", "keep me");
+  write_all(d + "/s.bat", QByteArray("@echo off\r\ndel /q \"victim.txt\"\r\n") + GetParam() + "\r\n");
+  QProcess p;
+  p.start(QStringLiteral(TRIDANO_CMD_STANDIN), {d + "/s.bat"});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitCode(), 2) << GetParam();
+  QThread::msleep(50);
+  EXPECT_TRUE(QFile::exists(d + "/victim.txt")) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(lines, standin_refuses,
+                         ::testing::Values("echo hello", "del /q \"..\\victim.txt\"", "del /q \"/etc/passwd\"",
+                                           "rd /s /q \"C:\\Windows\"", "rd /s /q \"a/../..\"", "del /q victim.txt",
+                                           "start \"\" \"tridano.exe\" & calc", "del /q \"%TEMP%\\x\"",
+                                           "xcopy /e /y /q \"temp_update\" \".\"", "xcopy /e /y /q \"temp_update\\*\" \"..\"",
+                                           "copy a b", "set X=1", "timeout /t -1 /nobreak > nul", "timeout /t 2 > nul",
+                                           "dir > out.txt", "if exist \"a\" start \"\" \"b\"", "if not exist \"a\" del /q \"a\"",
+                                           "start \"\" \"/bin/sh\"", "del \"%~f1\"", "call other.bat", "\"unclosed"),
+                         [](const auto& info) { return "line_" + std::to_string(info.index); });
+
+TEST(standin_runs, windows_meaning_of_the_commands) {
+  QTemporaryDir dir;
+  const QString d = dir.path();
+  write_all(d + "/gone/a.txt", "a");
+  write_all(d + "/files_only/f.txt", "f");
+  write_all(d + "/files_only/keep/k.txt", "k");
+  write_all(d + "/src/one.txt", "1");
+  write_all(d + "/src/nested/two.txt", "2");
+  QDir().mkpath(d + "/src/empty");
+  write_all(d + "/dest/one.txt", "old");
+  write_all(d + "/s.bat",
+            "  @ECHO OFF\r\n"
+            "timeout /t 0 /nobreak >nul\n"
+            ":: anything goes in a remark & | > %PATH%\r\n"
+            "\t\r\n"
+            "if exist \"missing\" rd /s /q \"gone\"\r\n"
+            "if exist \"gone\" rd /s /q \"gone\"\r\n"
+            "del /q \"files_only\"\r\n"
+            "xcopy /e /y /q \"src\\*\" \"dest\"\r\n"
+            "del \"%~f0\"\r\n");
+  QProcess p;
+  p.start(QStringLiteral(TRIDANO_CMD_STANDIN), {d + "/s.bat"});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  for (int i = 0; i < 200 && QFile::exists(d + "/s.bat"); ++i) QThread::msleep(50);
+  EXPECT_FALSE(QFile::exists(d + "/s.bat"));
+  EXPECT_FALSE(QFile::exists(d + "/gone"));
+  EXPECT_FALSE(QFile::exists(d + "/files_only/f.txt"));
+  EXPECT_TRUE(QFile::exists(d + "/files_only/keep/k.txt"));
+  EXPECT_EQ(read_all(d + "/dest/one.txt"), "1");
+  EXPECT_EQ(read_all(d + "/dest/nested/two.txt"), "2");
+  EXPECT_TRUE(QFileInfo(d + "/dest/empty").isDir());
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// Unpacking the update archive. Every name is checked before anything is
+// written, so a refused archive leaves nothing behind but an empty folder.
+
+#include <QString>
+#include <cstdint>
+#include <variant>
+
+#include "calc/result.h"
+
+namespace update {
+
+struct unpack_limits {
+  std::uint64_t max_entries = 100000;
+  std::uint64_t max_bytes = std::uint64_t{4} << 30;  // 4 GiB unpacked, counted while writing
+};
+
+// Unpacks the ZIP archive `zip_path` into the new folder `target`. Refused:
+// names that are absolute, hold ":" or a character Windows forbids, have an
+// empty, "." or ".." component (both / and \ separate); names equal but for
+// letter case; links and other entries that are neither file nor folder; a
+// top level without the file "tridano.exe" and the folder "_internal"; more
+// than the limits allow. File entries keep their executable bit.
+result<std::monostate, QString> unpack_archive(const QString& zip_path, const QString& target,
+                                               const unpack_limits& limits = {});
+
+}  // namespace update

@@ -1,0 +1,83 @@
+#include "update/workers.h"
+
+#include <QDir>
+#include <QFile>
+#include <filesystem>
+#include <thread>
+
+#include "update/installer.h"
+#include "update/signature.h"
+#include "update/version.h"
+
+namespace update {
+namespace {
+
+constexpr std::uint64_t max_manifest = 1 << 20;
+
+result<std::monostate, QString> download_and_unpack(const download_request& r, const post_fn& post,
+                                                    const download_events& events) {
+  const QDir dir(r.install_dir);
+  const QString zip_path = dir.filePath(QStringLiteral("update.zip"));
+  const QString unpack_path = dir.filePath(QStringLiteral("temp_update"));
+
+  const piece_written progress = [&](std::uint64_t count, std::uint64_t total) {
+    if (total == 0) return;
+    const double fraction = double(count) / double(total);
+    post([set = events.set_progress, fraction] { set(fraction); });
+  };
+  auto got = https_download(r.entry.url, https_options{r.ca_file}, zip_path, r.limits, progress);
+  if (!got) return failed{got.error()};
+
+  auto verified = verify_archive(zip_path, r.entry.signature, r.public_key, r.entry.version);
+  if (!verified) return verified;
+
+  std::error_code ec;
+#ifdef _WIN32
+  const std::filesystem::path old_unpack(unpack_path.toStdWString());
+#else
+  const std::filesystem::path old_unpack(QFile::encodeName(unpack_path).toStdString());
+#endif
+  std::filesystem::remove_all(old_unpack, ec);
+  if (ec) return failed{QStringLiteral("cannot remove the old \"temp_update\"")};
+  return unpack_archive(zip_path, unpack_path, r.unpack);
+}
+
+}  // namespace
+
+void check_for_updates(const check_request& request, const post_fn& post, const check_events& events) {
+  auto body = https_get(request.url, https_options{request.ca_file}, request.time_limit, max_manifest);
+  if (!body) return;
+  auto entry = parse_manifest(*body);
+  if (!entry) return;
+  post([store = events.store_entry, e = *entry] { store(e); });
+  auto order = compare_versions(entry->version, request.current_version);
+  if (!order || *order <= 0) return;
+  post([show = events.show_update_ui, v = entry->version] { show(v); });
+}
+
+void start_check(check_request request, post_fn post, check_events events) {
+  std::thread([request = std::move(request), post = std::move(post), events = std::move(events)] {
+    check_for_updates(request, post, events);
+  }).detach();
+}
+
+void download_logic(const download_request& request, const post_fn& post, const download_events& events) {
+  auto done = download_and_unpack(request, post, events);
+  if (done) {
+    post([finalize = events.finalize_update] { finalize(); });
+  } else {
+    post([show = events.show_error, message = QStringLiteral("Update failed: %1").arg(done.error())] { show(message); });
+  }
+}
+
+void start_download(download_request request, post_fn post, download_events events) {
+  std::thread([request = std::move(request), post = std::move(post), events = std::move(events)] {
+    download_logic(request, post, events);
+  }).detach();
+}
+
+result<std::monostate, QString> finalize_update(const QString& install_dir, const QString& interpreter) {
+  return write_and_start_installer(install_dir, interpreter);
+}
+
+}  // namespace update
