@@ -1,0 +1,37 @@
+#pragma once
+// Message boxes and file dialogs, behind one interface: the program passes
+// the real Qt dialogs, tests pass an answerer that records every box.
+
+#include <QString>
+
+#include "calc/stage.h"
+
+class QWidget;
+
+class dialogs {
+ public:
+  virtual ~dialogs() = default;
+
+  // A modal box of the given kind; returns when the user has closed it.
+  virtual void show_message(calc::box_kind kind, const QString& title, const QString& text) = 0;
+  // A save dialog proposing `proposed_name`, with one file-type filter
+  // ("label (pattern)") and the suffix added when the user gives none.
+  // Empty when cancelled.
+  virtual QString ask_save_path(const QString& caption, const QString& proposed_name,
+                                const QString& default_suffix, const QString& filter_label,
+                                const QString& pattern) = 0;
+  // An open dialog with one file-type filter. Empty when cancelled.
+  virtual QString ask_open_path(const QString& caption, const QString& filter_label,
+                                const QString& pattern) = 0;
+};
+
+// The real dialogs, over the active window of the application.
+class qt_dialogs : public dialogs {
+ public:
+  void show_message(calc::box_kind kind, const QString& title, const QString& text) override;
+  QString ask_save_path(const QString& caption, const QString& proposed_name,
+                        const QString& default_suffix, const QString& filter_label,
+                        const QString& pattern) override;
+  QString ask_open_path(const QString& caption, const QString& filter_label,
+                        const QString& pattern) override;
+};

@@ -1,0 +1,62 @@
+#include "app/stage_table_model.h"
+
+#include "calc/stage.h"
+
+stage_table_model::stage_table_model(calc::stage_list& list, QObject* parent)
+    : QAbstractTableModel(parent), list_(list) {
+  list_.set_observer(this);
+}
+
+stage_table_model::~stage_table_model() { list_.set_observer(nullptr); }
+
+int stage_table_model::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : list_.size();
+}
+
+int stage_table_model::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : calc::shown_cell_count;
+}
+
+QVariant stage_table_model::data(const QModelIndex& index, int role) const {
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    return {};
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: {
+      // A row loaded from a file may be shorter than 13 cells.
+      const QStringList& cells = list_.at(index.row()).cells;
+      return index.column() < cells.size() ? cells.at(index.column()) : QString();
+    }
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    default:
+      return {};
+  }
+}
+
+QVariant stage_table_model::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= calc::shown_cell_count)
+    return {};
+  if (role == Qt::DisplayRole) return calc::stage_headings().at(section);
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+  return {};
+}
+
+Qt::ItemFlags stage_table_model::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void stage_table_model::before_insert(int first, int last) {
+  beginInsertRows(QModelIndex(), first, last);
+}
+void stage_table_model::after_insert() { endInsertRows(); }
+void stage_table_model::before_remove(int first, int last) {
+  beginRemoveRows(QModelIndex(), first, last);
+}
+void stage_table_model::after_remove() { endRemoveRows(); }
+void stage_table_model::before_reset() { beginResetModel(); }
+void stage_table_model::after_reset() { endResetModel(); }
+void stage_table_model::cells_changed(int row) {
+  emit dataChanged(index(row, 0), index(row, calc::shown_cell_count - 1));
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The stage table's model: presents a calc::stage_list, 13 columns (cells
+// 0 to 12), every change forwarded as it happens, so the list is the model.
+
+#include <QAbstractTableModel>
+
+#include "calc/stage_list.h"
+
+class stage_table_model : public QAbstractTableModel, public calc::stage_list_observer {
+ public:
+  // Observes `list` for as long as the model lives.
+  explicit stage_table_model(calc::stage_list& list, QObject* parent = nullptr);
+  ~stage_table_model() override;
+
+  calc::stage_list& list() const { return list_; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  void before_insert(int first, int last) override;
+  void after_insert() override;
+  void before_remove(int first, int last) override;
+  void after_remove() override;
+  void before_reset() override;
+  void after_reset() override;
+  void cells_changed(int row) override;
+
+ private:
+  calc::stage_list& list_;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// The stage table's view: rows selected whole (several at once), headings
+// only, no scroll bars; the columns share the view's width in proportion to
+// their set widths. A press handler sees every left-button press on the rows
+// or the headings before the view itself handles it.
+
+#include <QTableView>
+#include <functional>
+#include <vector>
+
+class stage_table_view : public QTableView {
+ public:
+  // Called with the press position's y in viewport coordinates; a press on
+  // the headings passes -1, which lies above every row.
+  using press_handler = std::function<void(int y)>;
+
+  explicit stage_table_view(QWidget* parent = nullptr);
+
+  void set_press_handler(press_handler handler) { on_press_ = std::move(handler); }
+  // Set widths of the 13 columns: 110 for the cable column, 60 for the others.
+  static int set_width(int column);
+  // Spreads the viewport's width over the columns: each asks for its set
+  // width or more if its heading or cells need it; the rest is shared in
+  // proportion to the set widths, and a narrow view scales all alike.
+  void fit_columns();
+  void setModel(QAbstractItemModel* model) override;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Widens the wanted column widths to fit the cells of these rows.
+  void measure_rows(int first, int last);
+  // Measures the wanted widths afresh from a sample of the rows, then fits.
+  void remeasure();
+
+  press_handler on_press_;
+  std::vector<int> cell_wants_;  // per column: widest measured cell, with padding
+};

@@ -1,0 +1,142 @@
+#include "app/theme.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <utility>
+
+namespace {
+
+struct colours {
+  const char* window;
+  const char* panel;
+  const char* card;
+  const char* text;
+  const char* muted;
+  const char* field;
+  const char* field_border;
+  const char* field_disabled;
+  const char* text_disabled;
+  const char* table_alt;
+  const char* header;
+  const char* summary;
+  const char* scroll_handle;
+  const char* focus;
+};
+
+constexpr colours light_colours{"#eef1f5", "#ffffff", "#ffffff", "#1f2933", "#52606d",
+                                "#f7f9fb", "#c5ced8", "#e9edf1", "#9aa5b1", "#f4f7fb",
+                                "#e3e9f0", "#2c3e50", "#c5ced8", "#1f6aa5"};
+constexpr colours dark_colours{"#1b1c1f", "#25272b", "#25272b", "#e4e7eb", "#9aa5b1",
+                               "#30333a", "#464b54", "#2a2d32", "#6b7480", "#2b2e33",
+                               "#30333a", "#1f2d3a", "#4a4f57", "#3b8ed0"};
+
+const colours& pick(appearance mode) { return mode == appearance::dark ? dark_colours : light_colours; }
+
+}  // namespace
+
+void apply_base_style() {
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setPalette(appearance_palette(appearance::light));
+}
+
+QPalette appearance_palette(appearance mode) {
+  const colours& c = pick(mode);
+  QPalette p;
+  p.setColor(QPalette::Window, QColor(c.window));
+  p.setColor(QPalette::WindowText, QColor(c.text));
+  p.setColor(QPalette::Base, QColor(c.field));
+  p.setColor(QPalette::AlternateBase, QColor(c.table_alt));
+  p.setColor(QPalette::Text, QColor(c.text));
+  p.setColor(QPalette::Button, QColor(c.field));
+  p.setColor(QPalette::ButtonText, QColor(c.text));
+  p.setColor(QPalette::Highlight, QColor(accent_blue));
+  p.setColor(QPalette::HighlightedText, QColor("#ffffff"));
+  p.setColor(QPalette::PlaceholderText, QColor("#8a949e"));
+  p.setColor(QPalette::ToolTipBase, QColor(c.panel));
+  p.setColor(QPalette::ToolTipText, QColor(c.text));
+  p.setColor(QPalette::Disabled, QPalette::Text, QColor(c.text_disabled));
+  p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(c.text_disabled));
+  p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(c.text_disabled));
+  return p;
+}
+
+QString appearance_style_sheet(appearance mode) {
+  const colours& c = pick(mode);
+  QString sheet = QStringLiteral(R"(
+QWidget#tridano { background: @window@; }
+QLabel { color: @text@; background: transparent; }
+QLabel[hint="true"] { color: gray; }
+QScrollArea#sidebar { background: @panel@; border: none; border-right: 1px solid @field_border@; }
+QWidget#sidebar_panel { background: @panel@; }
+QFrame#panel_row { background: transparent; }
+QFrame#main_frame { background: @card@; border: 1px solid @field_border@; border-radius: 10px; }
+QFrame#version_frame { background: transparent; }
+QLabel#ver_label { color: @muted@; }
+QFrame#summary_frame { background: @summary@; border-radius: 10px; }
+QFrame#summary_frame QLabel { color: #ecf0f1; }
+QLineEdit {
+  background: @field@; color: @text@; border: 1px solid @field_border@; border-radius: 6px;
+  padding: 4px 8px; selection-background-color: #1f6aa5; selection-color: white;
+}
+QLineEdit:focus { border: 1px solid @focus@; }
+QLineEdit:disabled { background: @field_disabled@; color: @text_disabled@; }
+QComboBox {
+  background: @field@; color: @text@; border: 1px solid @field_border@; border-radius: 6px;
+  padding: 4px 8px; min-height: 18px;
+}
+QComboBox:hover { border: 1px solid @focus@; }
+QComboBox:focus { border: 1px solid @focus@; }
+QComboBox:disabled { background: @field_disabled@; color: @text_disabled@; border: 1px solid @field_disabled@; }
+QComboBox::drop-down {
+  subcontrol-origin: padding; subcontrol-position: center right; width: 22px;
+  border: none; border-left: 1px solid @field_border@;
+}
+QComboBox QAbstractItemView {
+  background: @card@; color: @text@; border: 1px solid @field_border@; outline: none;
+  selection-background-color: #1f6aa5; selection-color: white;
+}
+QPushButton {
+  color: white; border: none; border-radius: 6px; padding: 7px 14px;
+  font-weight: bold; background: #1f6aa5;
+}
+QPushButton:hover { background: #185a8c; }
+QPushButton#add_btn { background: #27ae60; padding: 0 4px; font-size: 12px; }
+QPushButton#add_btn:hover { background: #229954; }
+QPushButton#add_btn[editing="true"] { background: #e67e22; }
+QPushButton#add_btn[editing="true"]:hover { background: #ca6f1e; }
+QPushButton#delete_btn { background: #d35400; }
+QPushButton#delete_btn:hover { background: #ba4a00; }
+QPushButton#reset_btn { background: #c0392b; }
+QPushButton#reset_btn:hover { background: #a93226; }
+QPushButton#pdf_btn { background: #2980b9; }
+QPushButton#pdf_btn:hover { background: #2471a3; }
+QFrame#summary_frame QPushButton { padding: 6px 4px; font-size: 12px; }
+QPushButton#save_btn, QPushButton#load_btn { background: #34495e; }
+QPushButton#save_btn:hover, QPushButton#load_btn:hover { background: #4a6278; }
+QPushButton#update_btn { background: #2ecc71; }
+QPushButton#update_btn:hover { background: #27ae60; }
+QTableView#tree {
+  background: @card@; alternate-background-color: @table_alt@; color: @text@; border: none;
+  selection-background-color: #1f6aa5; selection-color: white; outline: none;
+  font-size: 12px;
+}
+QHeaderView { font-weight: bold; font-size: 11px; }
+QHeaderView::section {
+  background: @header@; color: @text@; border: none; border-bottom: 2px solid #1f6aa5;
+  border-right: 1px solid @card@; padding: 4px 2px; font-weight: bold;
+}
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+QScrollBar::handle:vertical { background: @scroll_handle@; border-radius: 3px; min-height: 30px; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
+)");
+  const std::pair<const char*, const char*> tokens[] = {
+      {"@window@", c.window}, {"@panel@", c.panel}, {"@card@", c.card}, {"@text@", c.text},
+      {"@muted@", c.muted}, {"@field@", c.field}, {"@field_border@", c.field_border},
+      {"@field_disabled@", c.field_disabled}, {"@text_disabled@", c.text_disabled},
+      {"@table_alt@", c.table_alt}, {"@header@", c.header}, {"@summary@", c.summary},
+      {"@scroll_handle@", c.scroll_handle}, {"@focus@", c.focus}};
+  for (const auto& [token, colour] : tokens)
+    sheet.replace(QLatin1String(token), QLatin1String(colour));
+  return sheet;
+}

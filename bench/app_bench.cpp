@@ -1,0 +1,160 @@
+// The main window: start-up against an empty window of the same size, and
+// one add_stage with 100,000 rows in the table.
+
+#include <benchmark/benchmark.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <chrono>
+#include <memory>
+
+#include "app/tridano.h"
+#include "calc/totals.h"
+#include "panel/numeric_field.h"
+
+namespace {
+
+// Bytes in use on the heap; 0 where the C library does not say.
+std::size_t heap_in_use() {
+#if defined(__GLIBC__)
+  return mallinfo2().uordblks;
+#else
+  return 0;
+#endif
+}
+
+struct silent_dialogs : dialogs {
+  int boxes = 0;
+  void show_message(calc::box_kind, const QString&, const QString&) override { ++boxes; }
+  QString ask_save_path(const QString&, const QString&, const QString&, const QString&,
+                        const QString&) override {
+    return {};
+  }
+  QString ask_open_path(const QString&, const QString&, const QString&) override { return {}; }
+};
+
+// Notes the first paint event a widget receives.
+struct paint_watch : QObject {
+  bool painted = false;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted = true;
+    return false;
+  }
+};
+
+void show_until_painted(QWidget& widget) {
+  paint_watch watch;
+  widget.installEventFilter(&watch);
+  widget.show();
+  while (!watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  widget.removeEventFilter(&watch);
+}
+
+double seconds_for(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both windows are built, shown and painted in every iteration; the reported
+// time is the main window's, the counter `ratio` its share against the empty one.
+void BM_startup_against_empty_window(benchmark::State& state) {
+  silent_dialogs boxes;
+  double window_total = 0, empty_total = 0;
+  for (auto _ : state) {
+    const double empty = seconds_for([] {
+      QWidget plain;
+      plain.resize(1350, 950);
+      show_until_painted(plain);
+    });
+    const double window = seconds_for([&] {
+      tridano w(boxes, {QStringLiteral("tridano.exe")});
+      show_until_painted(w);
+    });
+    QCoreApplication::processEvents();
+    window_total += window;
+    empty_total += empty;
+    state.SetIterationTime(window);
+  }
+  state.counters["empty_ms"] = 1000 * empty_total / static_cast<double>(state.iterations());
+  state.counters["ratio"] = window_total / empty_total;
+}
+BENCHMARK(BM_startup_against_empty_window)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+calc::stage_row sample_row(int i) {
+  return {QStringLiteral("Board %1").arg(i), QStringLiteral("Load %1").arg(i),
+          QStringLiteral("3-Phase"), QStringLiteral("400.0"), QStringLiteral("0.8"),
+          QStringLiteral("100.0 kW"), QStringLiteral("180.42"), QStringLiteral("1"),
+          QStringLiteral(" 95 Copper/XLPE"), QStringLiteral("0.347"), QStringLiteral("50.0"),
+          QStringLiteral("3.13"), QStringLiteral("0.78"), QStringLiteral("Multi-Core"),
+          QStringLiteral("Flat")};
+}
+
+std::unique_ptr<tridano> window_with_rows(silent_dialogs& boxes, int count, double* bytes_per_row) {
+  auto w = std::make_unique<tridano>(boxes, QStringList{QStringLiteral("tridano.exe")});
+  show_until_painted(*w);
+  const std::size_t heap_before = heap_in_use();
+  std::vector<calc::stage_row> rows;
+  rows.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) rows.push_back(sample_row(i));
+  w->stages.assign(std::move(rows));
+  rows = {};
+  QCoreApplication::processEvents();
+  if (bytes_per_row)
+    *bytes_per_row = static_cast<double>(heap_in_use() - heap_before) / count;
+  panel::write_text(*w->ent_p_val, QStringLiteral("100"));
+  return w;
+}
+
+// One add_stage (compute, place the row, recompute the totals of every row)
+// and the event processing that repaints what changed, with 100,000 rows
+// already there. bytes_per_row: heap growth per row held by list and view.
+void BM_add_stage_with_100k_rows(benchmark::State& state) {
+  silent_dialogs boxes;
+  double bytes_per_row = 0;
+  auto w = window_with_rows(boxes, 100000, &bytes_per_row);
+  for (auto _ : state) {
+    w->add_stage();
+    QCoreApplication::processEvents();
+  }
+  state.counters["bytes_per_row"] = bytes_per_row;
+  state.counters["boxes"] = boxes.boxes;
+}
+BENCHMARK(BM_add_stage_with_100k_rows)->Unit(benchmark::kMillisecond);
+
+// The worst case of the same: the whole visible table and the totals line
+// repainted after each add, as when the added row is in view.
+void BM_add_stage_with_100k_rows_full_repaint(benchmark::State& state) {
+  silent_dialogs boxes;
+  auto w = window_with_rows(boxes, 100000, nullptr);
+  for (auto _ : state) {
+    w->add_stage();
+    w->tree->viewport()->repaint();
+    w->total_label->repaint();
+  }
+}
+BENCHMARK(BM_add_stage_with_100k_rows_full_repaint)->Unit(benchmark::kMillisecond);
+
+// The totals alone over 100,000 rows, to show how much of an add they take.
+void BM_update_total_100k_rows(benchmark::State& state) {
+  std::vector<calc::stage_row> rows;
+  for (int i = 0; i < 100000; ++i) rows.push_back(sample_row(i));
+  for (auto _ : state) benchmark::DoNotOptimize(calc::update_total(rows));
+}
+BENCHMARK(BM_update_total_100k_rows)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  apply_base_style();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,78 @@
+#include "panel/choice_box.h"
+
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QWheelEvent>
+#include <utility>
+
+namespace panel {
+
+choice_box::choice_box(text_value& value, const QStringList& entries, pick_handler on_pick,
+                       QWidget* parent)
+    : QComboBox(parent), value_(value), on_pick_(std::move(on_pick)) {
+  addItems(entries);
+  follow_value(value_.get());
+  // `activated` fires for every pick by the user, also of the current entry,
+  // and never for the program's own index changes.
+  connect(this, &QComboBox::activated, this, [this](int index) { pick(itemText(index)); });
+  value_.on_write([this](const QString& text) { follow_value(text); });
+}
+
+void choice_box::set_entries(const QStringList& entries) {
+  clear();
+  addItems(entries);
+  follow_value(value_.get());
+}
+
+QStringList choice_box::entries() const {
+  QStringList list;
+  for (int i = 0; i < count(); ++i) list << itemText(i);
+  return list;
+}
+
+void choice_box::pick(const QString& text) {
+  value_.set(text);
+  if (on_pick_) on_pick_(text);
+}
+
+void choice_box::follow_value(const QString& text) {
+  // The index only marks the entry in the popup list; the text on display is
+  // drawn from the value itself.
+  const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (currentIndex() != index) setCurrentIndex(index);
+  update();
+}
+
+void choice_box::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  option.currentText = value_.get();
+  option.currentIcon = QIcon();
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+  draw_chevron(painter, style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                QStyle::SC_ComboBoxArrow, this),
+               palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                               QPalette::Text));
+}
+
+void draw_chevron(QPainter& painter, const QRect& area, const QColor& colour) {
+  if (area.isEmpty()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPen pen(colour, 1.6);
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  painter.setPen(pen);
+  const QPointF c = QRectF(area).center();
+  const qreal w = 4.0, h = 2.5;
+  const QPointF points[] = {{c.x() - w, c.y() - h + 0.5}, {c.x(), c.y() + h + 0.5},
+                            {c.x() + w, c.y() - h + 0.5}};
+  painter.drawPolyline(points, 3);
+  painter.restore();
+}
+
+void choice_box::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+}  // namespace panel

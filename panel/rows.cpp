@@ -1,0 +1,56 @@
+#include "panel/rows.h"
+
+#include <QHBoxLayout>
+#include <utility>
+
+#include "panel/numeric_field.h"
+
+namespace panel {
+
+namespace {
+
+QFrame* make_row_frame(QWidget* parent, const QString& label_text, QLabel** label) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(QStringLiteral("panel_row"));
+  frame->setFrameShape(QFrame::NoFrame);
+  frame->setAttribute(Qt::WA_TranslucentBackground);
+  auto* layout = new QHBoxLayout(frame);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  *label = new QLabel(label_text, frame);
+  (*label)->setObjectName(QStringLiteral("row_label"));
+  (*label)->setFixedWidth(row_label_width);
+  (*label)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  layout->addWidget(*label);
+  return frame;
+}
+
+}  // namespace
+
+bool is_free_text_label(const QString& label) {
+  return label == QLatin1String("From:") || label == QLatin1String("To:") ||
+         label == QLatin1String("Project Name:");
+}
+
+entry_row make_entry_row(QWidget* parent, const QString& label, const QString& placeholder,
+                         const QString& default_text, const QValidator* rule) {
+  entry_row row{};
+  row.frame = make_row_frame(parent, label, &row.label);
+  row.field = new QLineEdit(row.frame);
+  row.field->setPlaceholderText(placeholder);
+  if (rule) row.field->setValidator(rule);
+  if (!default_text.isEmpty()) write_text(*row.field, default_text);
+  static_cast<QHBoxLayout*>(row.frame->layout())->addWidget(row.field, 1);
+  return row;
+}
+
+option_row make_option_row(QWidget* parent, const QString& label, const QStringList& entries,
+                           text_value& value, choice_box::pick_handler on_pick) {
+  option_row row{};
+  row.frame = make_row_frame(parent, label, &row.label);
+  row.box = new choice_box(value, entries, std::move(on_pick), row.frame);
+  static_cast<QHBoxLayout*>(row.frame->layout())->addWidget(row.box, 1);
+  return row;
+}
+
+}  // namespace panel

@@ -1,0 +1,739 @@
+// The main window under the offscreen platform: start state, the panel's
+// reactions, adding, the editing cycle through the table, and the assets.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <deque>
+#include <memory>
+#include <thread>
+
+#include "app/dialogs.h"
+#include "app/stage_table_model.h"
+#include "app/tridano.h"
+
+namespace {
+
+// Records every box and answers file dialogs from a script; never blocks.
+struct scripted_dialogs : dialogs {
+  struct box {
+    calc::box_kind kind;
+    QString title, text;
+  };
+  std::vector<box> shown;
+  std::deque<QString> paths;
+  void show_message(calc::box_kind kind, const QString& title, const QString& text) override {
+    shown.push_back({kind, title, text});
+  }
+  QString ask_save_path(const QString&, const QString&, const QString&, const QString&,
+                        const QString&) override {
+    return next_path();
+  }
+  QString ask_open_path(const QString&, const QString&, const QString&) override {
+    return next_path();
+  }
+  QString next_path() {
+    if (paths.empty()) return {};
+    QString p = paths.front();
+    paths.pop_front();
+    return p;
+  }
+};
+
+QString source_dir() { return QStringLiteral(TRIDANO_TEST_SOURCE_DIR); }
+
+// A program folder laid out as an installation: _internal with the assets.
+void install_assets(const QString& program_dir) {
+  QDir(program_dir).mkpath(QStringLiteral("_internal"));
+  for (const char* name : {"logo.ico", "logo.png", "formating.png"}) {
+    QFile::copy(source_dir() + QStringLiteral("/assets/") + QLatin1String(name),
+                program_dir + QStringLiteral("/_internal/") + QLatin1String(name));
+  }
+}
+
+class window_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program_dir.isValid());
+    install_assets(program_dir.path());
+    make_window();
+  }
+
+  void make_window(QStringList args = {QStringLiteral("tridano.exe")}) {
+    w.reset();
+    w = std::make_unique<tridano>(boxes, std::move(args),
+                                  window_options{program_dir.path(), program_dir.path()});
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    settle();
+  }
+
+  static void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+
+  // A user's pick of `text` from a drop-down.
+  static void pick(panel::choice_box* box, const QString& text) {
+    const int index = box->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    emit box->activated(index);
+    settle();
+  }
+  // Replaces the field's text by typing, as a user does.
+  static void type(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+  }
+
+  void fill_first_example() {
+    type(w->ent_from, QStringLiteral("Source"));
+    type(w->ent_to, QStringLiteral("Load"));
+    type(w->ent_p_val, QStringLiteral("100"));
+    pick(w->opt_csa, QStringLiteral("95"));
+  }
+
+  QPoint row_point(int row) const {
+    return w->tree->visualRect(w->model->index(row, 1)).center();
+  }
+  void click_row(int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::mouseClick(w->tree->viewport(), Qt::LeftButton, mods, row_point(row));
+    settle();
+  }
+  // Rows given by their voltage cell, so each is easy to tell apart.
+  void add_rows(std::initializer_list<const char*> voltages) {
+    fill_first_example();
+    for (const char* v : voltages) {
+      type(w->ent_volt, QString::fromUtf8(v));
+      w->add_stage();
+      settle();
+    }
+  }
+  QString cell(int row, int column) const { return w->stages.at(row).cells.at(column); }
+
+  QTemporaryDir program_dir;
+  scripted_dialogs boxes;
+  std::unique_ptr<tridano> w;
+};
+
+TEST_F(window_test, start_state) {
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano"));
+  EXPECT_EQ(w->size(), QSize(1350, 950));
+  EXPECT_EQ(w->current_appearance(), appearance::light);
+  EXPECT_EQ(w->stages.size(), 0);
+  EXPECT_EQ(w->total_label->text(), QStringLiteral("Total VD: 0.00 V (0.00%)"));
+  EXPECT_TRUE(w->total_colour().isEmpty());  // the default colour until the first totals
+  EXPECT_EQ(w->ent_project->text(), QString());
+  EXPECT_EQ(w->ent_project->placeholderText(), QStringLiteral("e.g. Velmora Hospital"));
+  EXPECT_EQ(w->ent_from->text(), QString());
+  EXPECT_EQ(w->ent_to->text(), QString());
+  EXPECT_EQ(w->var_phase->get(), QStringLiteral("3-Phase"));
+  EXPECT_EQ(w->ent_volt->text(), QStringLiteral("400"));
+  EXPECT_EQ(w->var_p_unit->get(), QStringLiteral("kW"));
+  EXPECT_EQ(w->ent_p_val->text(), QString());
+  EXPECT_EQ(w->ent_p_val->placeholderText(), QStringLiteral("100"));
+  EXPECT_EQ(w->ent_pf->text(), QStringLiteral("0.8"));
+  EXPECT_EQ(w->mat_var.get(), QStringLiteral("Copper"));
+  EXPECT_EQ(w->core_var.get(), QStringLiteral("Multi-Core"));
+  EXPECT_EQ(w->var_ins->get(), QStringLiteral("XLPE"));
+  EXPECT_EQ(w->opt_form->shown_text(), QStringLiteral("Flat"));
+  EXPECT_FALSE(w->opt_form->isEnabled());
+  EXPECT_EQ(w->csa_var.get(), QStringLiteral("1.5"));
+  EXPECT_EQ(w->opt_csa->entries(), *w->db.list_csa_options(QStringLiteral("Multi-Core"),
+                                                            QStringLiteral("Copper")));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("20.341"));
+  EXPECT_EQ(w->ent_len->text(), QStringLiteral("50"));
+  EXPECT_EQ(w->ent_runs->text(), QStringLiteral("1"));
+  EXPECT_EQ(w->theme_cb->shown_text(), QStringLiteral("Light"));
+  EXPECT_EQ(w->add_btn->text(), QStringLiteral("ADD / Update"));
+  EXPECT_EQ(w->add_button_fill(), QStringLiteral("#27ae60"));
+  EXPECT_EQ(w->ver_label->text(), QStringLiteral("Version: 1.0.2"));
+  EXPECT_FALSE(w->new_ver_label->isVisible());
+  EXPECT_FALSE(w->update_btn->isVisible());
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(window_test, panel_values_are_the_selection_values) {
+  EXPECT_EQ(w->var_mat, &w->mat_var);
+  EXPECT_EQ(w->var_core, &w->core_var);
+  EXPECT_EQ(w->var_form, &w->form_var);
+  EXPECT_EQ(w->var_csa, &w->csa_var);
+  EXPECT_EQ(&w->opt_mat->value(), &w->mat_var);
+}
+
+TEST_F(window_test, named_widgets_carry_their_names) {
+  for (const char* name :
+       {"sidebar", "main_frame", "version_frame", "summary_frame", "tree", "total_label",
+        "theme_cb", "img_label", "add_btn", "pdf_btn", "ver_label", "new_ver_label", "update_btn",
+        "ent_project", "ent_from", "ent_to", "ent_volt", "ent_p_val", "ent_pf", "ent_mv_amp",
+        "ent_len", "ent_runs", "opt_phase", "opt_p_unit", "opt_mat", "opt_core", "opt_ins",
+        "opt_form", "opt_csa"}) {
+    EXPECT_NE(w->findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
+  }
+}
+
+TEST_F(window_test, regions_keep_their_sizes_when_the_window_grows) {
+  w->resize(1600, 1100);
+  settle();
+  EXPECT_EQ(w->sidebar->width(), 380);
+  EXPECT_EQ(w->version_frame->height(), 80);
+  EXPECT_EQ(w->summary_frame->height(), 80);
+  EXPECT_EQ(w->main_frame->width(), 1600 - 380 - 40);
+  EXPECT_EQ(w->main_frame->height(), 1100 - 10 - 10 - 80 - 80 - 10 - 10);
+  // The side panel ends level with the bottom of the version bar.
+  EXPECT_EQ(w->sidebar->geometry().bottom(), w->version_frame->geometry().bottom());
+}
+
+TEST_F(window_test, summary_buttons_read_left_to_right) {
+  std::vector<std::pair<int, QString>> order;
+  for (QPushButton* b : w->summary_frame->findChildren<QPushButton*>())
+    order.emplace_back(b->mapTo(w.get(), QPoint(0, 0)).x(), b->text());
+  std::sort(order.begin(), order.end());
+  QStringList texts;
+  for (const auto& [x, text] : order) texts << text;
+  EXPECT_EQ(texts, (QStringList{"Save Project", "Load Project", "Export PDF Report", "RESET",
+                                "DELETE"}));
+  EXPECT_EQ(w->pdf_btn->width(), 135);
+  EXPECT_LT(w->total_label->mapTo(w.get(), QPoint(0, 0)).x(), order.front().first);
+}
+
+TEST_F(window_test, table_shows_headings_only_centred) {
+  const QStringList headings{"From",        "To",         "Phase",      "Volt (V)",   "PF",
+                             "Load",        "Current (A)", "No. of Runs", "Cable (mm²)",
+                             "mv/AMP/Meter", "Length (m)", "VD (V)",     "VD (%)"};
+  ASSERT_EQ(w->model->columnCount(), 13);
+  for (int c = 0; c < 13; ++c)
+    EXPECT_EQ(w->model->headerData(c, Qt::Horizontal).toString(), headings.at(c));
+  EXPECT_FALSE(w->tree->verticalHeader()->isVisible());
+  EXPECT_EQ(w->tree->selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_EQ(w->tree->selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_EQ(w->tree->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  add_rows({"400"});
+  EXPECT_EQ(w->model->data(w->model->index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+            Qt::AlignCenter);
+  // The columns share the view's width; given room, each has at least its
+  // set width (110 for the cable column, 60 for the others).
+  w->resize(2400, 950);
+  settle();
+  const QHeaderView* header = w->tree->horizontalHeader();
+  int total = 0;
+  for (int c = 0; c < 13; ++c) {
+    EXPECT_GE(header->sectionSize(c), c == 8 ? 110 : 60) << c;
+    EXPECT_LE(header->sectionSize(c), header->sectionSize(8)) << c;
+    total += header->sectionSize(c);
+  }
+  EXPECT_EQ(total, w->tree->viewport()->width());
+}
+
+TEST_F(window_test, add_at_start_asks_for_missing_data) {
+  w->add_btn->click();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, calc::box_kind::warning);
+  EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Missing Data"));
+  EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Please fill all electrical parameters."));
+  EXPECT_EQ(w->stages.size(), 0);
+}
+
+TEST_F(window_test, cable_picks_refill_sizes_and_figure) {
+  pick(w->opt_mat, QStringLiteral("Aluminium"));
+  EXPECT_EQ(w->opt_csa->entries().front(), QStringLiteral("16"));
+  EXPECT_EQ(w->opt_csa->entries().back(), QStringLiteral("400"));
+  EXPECT_EQ(w->csa_var.get(), QStringLiteral("16"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("3.479"));
+
+  pick(w->opt_mat, QStringLiteral("Copper"));
+  pick(w->opt_core, QStringLiteral("Single-Core"));
+  EXPECT_TRUE(w->opt_form->isEnabled());
+  EXPECT_EQ(w->opt_csa->entries().front(), QStringLiteral("4"));
+  EXPECT_EQ(w->opt_csa->entries().back(), QStringLiteral("630"));
+  EXPECT_EQ(w->csa_var.get(), QStringLiteral("4"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("8.337"));
+  pick(w->opt_form, QStringLiteral("Trefoil"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("8.277"));
+  pick(w->opt_ins, QStringLiteral("PVC"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("7.77"));
+
+  pick(w->opt_core, QStringLiteral("Multi-Core"));
+  EXPECT_FALSE(w->opt_form->isEnabled());
+  EXPECT_EQ(w->opt_form->shown_text(), QStringLiteral("Trefoil"));
+  EXPECT_EQ(w->csa_var.get(), QStringLiteral("1.5"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("20.345"));
+}
+
+TEST_F(window_test, repicking_the_shown_material_resets_the_size) {
+  pick(w->opt_csa, QStringLiteral("95"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("0.347"));
+  pick(w->opt_mat, QStringLiteral("Copper"));
+  EXPECT_EQ(w->csa_var.get(), QStringLiteral("1.5"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("20.341"));
+}
+
+TEST_F(window_test, typed_figure_survives_phase_and_unit_picks) {
+  type(w->ent_mv_amp, QStringLiteral("0.5"));
+  pick(w->opt_phase, QStringLiteral("1-Phase"));
+  pick(w->opt_p_unit, QStringLiteral("kVA"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("0.5"));
+}
+
+TEST_F(window_test, typed_figure_is_replaced_by_any_cable_pick) {
+  struct case_ {
+    panel::choice_box* tridano::*box;
+    const char* entry;
+  };
+  const case_ cases[] = {{&tridano::opt_ins, "XLPE"},
+                         {&tridano::opt_csa, "1.5"},
+                         {&tridano::opt_mat, "Copper"},
+                         {&tridano::opt_core, "Multi-Core"}};
+  for (const case_& c : cases) {
+    type(w->ent_mv_amp, QStringLiteral("0.5"));
+    pick((*w).*c.box, QString::fromUtf8(c.entry));
+    EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("20.341")) << c.entry;
+  }
+  // The formation counts only for single-core cable, but its pick refills too.
+  pick(w->opt_core, QStringLiteral("Single-Core"));
+  type(w->ent_mv_amp, QStringLiteral("0.5"));
+  pick(w->opt_form, QStringLiteral("Flat"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("8.337"));
+}
+
+TEST_F(window_test, numeric_fields_refuse_letters_free_fields_take_them) {
+  type(w->ent_volt, QStringLiteral("4a0"));
+  EXPECT_EQ(w->ent_volt->text(), QStringLiteral("40"));
+  type(w->ent_from, QStringLiteral("Main-Board 1"));
+  EXPECT_EQ(w->ent_from->text(), QStringLiteral("Main-Board 1"));
+  for (QLineEdit* numeric : {w->ent_volt, w->ent_p_val, w->ent_pf, w->ent_mv_amp, w->ent_len,
+                             w->ent_runs})
+    EXPECT_EQ(numeric->validator(), w->vcmd) << numeric->objectName().toStdString();
+  for (QLineEdit* free : {w->ent_project, w->ent_from, w->ent_to})
+    EXPECT_EQ(free->validator(), nullptr);
+  // Emptying is allowed and reads as the empty text, hint or not.
+  type(w->ent_pf, QString());
+  EXPECT_EQ(w->ent_pf->text(), QString());
+  EXPECT_EQ(w->read_form().power_factor, QString());
+}
+
+struct worked_example {
+  const char* phase;
+  const char* volt;
+  const char* power;
+  const char* unit;
+  const char* pf;
+  const char* core;
+  const char* material;
+  const char* size;
+  const char* insulation;
+  const char* formation;
+  const char* figure;  // typed over the table's figure when not null
+  const char* length;
+  const char* runs;
+  QStringList expected;  // cells 2 to 14
+};
+
+class add_flow : public window_test, public ::testing::WithParamInterface<worked_example> {};
+
+TEST_P(add_flow, worked_example_row) {
+  const worked_example& e = GetParam();
+  type(w->ent_from, QStringLiteral("Source"));
+  type(w->ent_to, QStringLiteral("Load"));
+  pick(w->opt_phase, QLatin1String(e.phase));
+  type(w->ent_volt, QLatin1String(e.volt));
+  pick(w->opt_p_unit, QLatin1String(e.unit));
+  type(w->ent_p_val, QLatin1String(e.power));
+  type(w->ent_pf, QLatin1String(e.pf));
+  pick(w->opt_mat, QLatin1String(e.material));
+  pick(w->opt_core, QLatin1String(e.core));
+  pick(w->opt_ins, QLatin1String(e.insulation));
+  if (w->opt_form->isEnabled()) pick(w->opt_form, QLatin1String(e.formation));
+  pick(w->opt_csa, QLatin1String(e.size));
+  if (e.figure) type(w->ent_mv_amp, QLatin1String(e.figure));
+  type(w->ent_len, QLatin1String(e.length));
+  type(w->ent_runs, QLatin1String(e.runs));
+  w->add_btn->click();
+  settle();
+
+  EXPECT_TRUE(boxes.shown.empty());
+  ASSERT_EQ(w->stages.size(), 1);
+  const QStringList cells = w->stages.at(0).cells;
+  ASSERT_EQ(cells.size(), 15);
+  EXPECT_EQ(cells.mid(0, 2), (QStringList{"Source", "Load"}));
+  EXPECT_EQ(cells.mid(2), e.expected);
+  EXPECT_EQ(w->total_label->text(),
+            QStringLiteral("Total VD: %1 V (%2%)").arg(cells.at(11), cells.at(12)));
+  EXPECT_EQ(w->total_colour(), QStringLiteral("white"));
+  // Nothing is cleared after an add.
+  EXPECT_EQ(w->ent_p_val->text(), QLatin1String(e.power));
+  EXPECT_EQ(w->ent_from->text(), QStringLiteral("Source"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    examples, add_flow,
+    ::testing::Values(
+        worked_example{"3-Phase", "400", "100", "kW", "0.8", "Multi-Core", "Copper", "95", "XLPE",
+                       "Flat", nullptr, "50", "1",
+                       {"3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "1", " 95 Copper/XLPE",
+                        "0.347", "50.0", "3.13", "0.78", "Multi-Core", "Flat"}},
+        worked_example{"3-Phase", "400", "100", "kVA", "0.8", "Multi-Core", "Copper", "95", "XLPE",
+                       "Flat", nullptr, "50", "1",
+                       {"3-Phase", "400.0", "0.8", "100.0 kVA", "144.34", "1", " 95 Copper/XLPE",
+                        "0.347", "50.0", "2.50", "0.63", "Multi-Core", "Flat"}},
+        worked_example{"1-Phase", "230", "5", "kVA", "0.9", "Single-Core", "Aluminium", "16", "PVC",
+                       "Trefoil", nullptr, "30", "2.7",
+                       {"1-Phase", "230.0", "0.9", "5.0 kVA", "21.74", "2", " 16 Aluminium/PVC",
+                        "3.283", "30.0", "1.07", "0.47", "Single-Core", "Trefoil"}},
+        worked_example{"3-Phase", "400", "100", "kW", "0.8", "Multi-Core", "Copper", "95", "XLPE",
+                       "Flat", "0.9570", "120", "2",
+                       {"3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "2", " 95 Copper/XLPE",
+                        "0.957", "120.0", "10.36", "2.59", "Multi-Core", "Flat"}}));
+
+TEST_F(window_test, failures_reach_the_user_and_add_nothing) {
+  fill_first_example();
+  type(w->ent_volt, QStringLiteral("0"));
+  w->add_stage();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown.back().title, QStringLiteral("Error"));
+  EXPECT_TRUE(boxes.shown.back().text.startsWith(QStringLiteral("An unexpected error occurred: ")));
+  type(w->ent_volt, QStringLiteral("400"));
+  type(w->ent_mv_amp, QStringLiteral("."));
+  w->add_stage();
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown.back().title, QStringLiteral("Input Error"));
+  EXPECT_EQ(boxes.shown.back().text, QStringLiteral("Please enter a valid number for mV/AMP/Meter."));
+  EXPECT_EQ(w->stages.size(), 0);
+  EXPECT_TRUE(w->total_colour().isEmpty());
+}
+
+TEST_F(window_test, totals_turn_red_above_five_percent) {
+  fill_first_example();
+  type(w->ent_len, QStringLiteral("400"));
+  w->add_stage();  // 6.26 % in one stage
+  ASSERT_EQ(w->stages.size(), 1);
+  EXPECT_EQ(cell(0, 12), QStringLiteral("6.26"));
+  EXPECT_EQ(w->total_colour(), QStringLiteral("#e74c3c"));
+  EXPECT_EQ(w->total_label->text(),
+            QStringLiteral("Total VD: %1 V (6.26%)").arg(cell(0, 11)));
+  EXPECT_TRUE(w->total_label->styleSheet().contains(QStringLiteral("#e74c3c")));
+  w->reset();
+  EXPECT_EQ(w->stages.size(), 0);
+  EXPECT_EQ(w->total_label->text(), QStringLiteral("Total VD: 0.00 V (0.00%)"));
+  EXPECT_EQ(w->total_colour(), QStringLiteral("white"));
+}
+
+TEST_F(window_test, a_bad_loaded_row_keeps_the_new_row_and_the_old_totals) {
+  QStringList bad(15, QStringLiteral("x"));
+  w->stages.append(bad);
+  fill_first_example();
+  w->add_stage();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Input Error"));
+  EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Please enter valid numeric values."));
+  EXPECT_EQ(w->stages.size(), 2);
+  EXPECT_EQ(w->total_label->text(), QStringLiteral("Total VD: 0.00 V (0.00%)"));
+
+  w->stages.clear();
+  w->stages.append(QStringList{QStringLiteral("short")});
+  w->add_stage();
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[1].title, QStringLiteral("Error"));
+  EXPECT_TRUE(boxes.shown[1].text.startsWith(QStringLiteral("An unexpected error occurred: ")));
+  EXPECT_EQ(w->stages.size(), 2);
+  // DELETE and RESET contain the failure.
+  w->delete_btn->click();
+  EXPECT_EQ(boxes.shown.size(), 2u);
+}
+
+TEST_F(window_test, selecting_a_row_copies_it_into_the_panel) {
+  add_rows({"400"});
+  // Move the panel away from the row's values first.
+  type(w->ent_from, QStringLiteral("X"));
+  pick(w->opt_p_unit, QStringLiteral("kVA"));
+  pick(w->opt_mat, QStringLiteral("Aluminium"));
+  pick(w->opt_ins, QStringLiteral("PVC"));
+  type(w->ent_len, QStringLiteral("7"));
+
+  click_row(0);
+  EXPECT_EQ(w->ent_from->text(), QStringLiteral("Source"));
+  EXPECT_EQ(w->ent_to->text(), QStringLiteral("Load"));
+  EXPECT_EQ(w->var_phase->get(), QStringLiteral("3-Phase"));
+  EXPECT_EQ(w->ent_volt->text(), QStringLiteral("400.0"));
+  EXPECT_EQ(w->ent_pf->text(), QStringLiteral("0.8"));
+  EXPECT_EQ(w->var_p_unit->get(), QStringLiteral("kW"));
+  EXPECT_EQ(w->ent_p_val->text(), QStringLiteral("100.0"));
+  EXPECT_EQ(w->mat_var.get(), QStringLiteral("Copper"));
+  EXPECT_EQ(w->var_ins->get(), QStringLiteral("XLPE"));
+  EXPECT_EQ(w->core_var.get(), QStringLiteral("Multi-Core"));
+  EXPECT_EQ(w->var_form->get(), QStringLiteral("Flat"));
+  EXPECT_EQ(w->csa_var.get(), QStringLiteral("95"));
+  EXPECT_EQ(w->ent_runs->text(), QStringLiteral("1"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("0.347"));
+  EXPECT_EQ(w->ent_len->text(), QStringLiteral("50.0"));
+  EXPECT_EQ(w->add_btn->text(), QStringLiteral("Update Selected Row"));
+  EXPECT_EQ(w->add_button_fill(), QStringLiteral("#e67e22"));
+  // What is drawn is the editing fill, not just a remembered state.
+  const QImage button = w->add_btn->grab().toImage();
+  EXPECT_EQ(button.pixelColor(8, button.height() / 2), QColor(QStringLiteral("#e67e22")));
+}
+
+TEST_F(window_test, selection_changes_are_handled_after_the_code_that_made_them) {
+  add_rows({"400", "410"});
+  type(w->ent_volt, QStringLiteral("999"));
+  w->tree->selectionModel()->select(w->model->index(1, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  // Still inside the code that selected: nothing copied yet.
+  EXPECT_EQ(w->ent_volt->text(), QStringLiteral("999"));
+  EXPECT_FALSE(w->add_button_editing());
+  settle();
+  EXPECT_EQ(w->ent_volt->text(), QStringLiteral("410.0"));
+  EXPECT_TRUE(w->add_button_editing());
+}
+
+TEST_F(window_test, arabic_indic_digits_are_computed) {
+  fill_first_example();
+  w->ent_volt->setFocus();
+  w->ent_volt->selectAll();
+  for (QChar digit : QStringLiteral("\u0664\u0660\u0660")) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(digit));
+    QApplication::sendEvent(w->ent_volt, &press);
+  }
+  ASSERT_EQ(w->ent_volt->text(), QStringLiteral("\u0664\u0660\u0660"));
+  w->add_stage();
+  ASSERT_EQ(w->stages.size(), 1);
+  EXPECT_EQ(cell(0, 3), QStringLiteral("400.0"));
+  EXPECT_EQ(cell(0, 11), QStringLiteral("3.13"));
+}
+
+TEST_F(window_test, copy_keeps_a_typed_figure_and_kva) {
+  fill_first_example();
+  pick(w->opt_p_unit, QStringLiteral("kVA"));
+  type(w->ent_p_val, QStringLiteral("5"));
+  type(w->ent_mv_amp, QStringLiteral("0.957"));
+  w->add_stage();
+  pick(w->opt_p_unit, QStringLiteral("kW"));
+  click_row(0);
+  EXPECT_EQ(w->var_p_unit->get(), QStringLiteral("kVA"));
+  EXPECT_EQ(w->ent_p_val->text(), QStringLiteral("5.0"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("0.957"));
+}
+
+TEST_F(window_test, copy_of_an_older_thirteen_cell_row) {
+  pick(w->opt_core, QStringLiteral("Single-Core"));
+  pick(w->opt_form, QStringLiteral("Trefoil"));
+  w->stages.append({"A", "B", "3-Phase", "400.0", "0.8", "10.0 kW", "18.04", "1",
+                    " 2.5 Aluminium/PVC", "1.5", "20.0", "0.54", "0.14"});
+  click_row(0);
+  EXPECT_EQ(w->core_var.get(), QStringLiteral("Single-Core"));
+  EXPECT_EQ(w->var_form->get(), QStringLiteral("Trefoil"));
+  EXPECT_EQ(w->mat_var.get(), QStringLiteral("Aluminium"));
+  EXPECT_EQ(w->var_ins->get(), QStringLiteral("PVC"));
+  // Single-core aluminium sizes, with the row's size shown although not offered.
+  EXPECT_EQ(w->opt_csa->entries(), *w->db.list_csa_options(QStringLiteral("Single-Core"),
+                                                            QStringLiteral("Aluminium")));
+  EXPECT_FALSE(w->opt_csa->entries().contains(QStringLiteral("2.5")));
+  EXPECT_EQ(w->opt_csa->shown_text(), QStringLiteral("2.5"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("1.5"));
+  EXPECT_TRUE(w->add_button_editing());
+}
+
+TEST_F(window_test, copy_of_malformed_rows_is_silent) {
+  // A bad cable cell ends only the cable block; a bad numeric cell empties
+  // its field; a short row stops the copy where its cells end.
+  w->stages.append({"A", "B", "1-Phase", "abc", "0.9", "7 kVA", "1", "3", "nonsense", "2.2",
+                    "11", "1", "1", "Multi-Core", "Flat"});
+  w->stages.append({"C", "D", "3-Phase", "230"});
+  click_row(0);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(w->ent_volt->text(), QString());
+  EXPECT_EQ(w->mat_var.get(), QStringLiteral("Copper"));  // block ended at the missing piece
+  EXPECT_EQ(w->ent_runs->text(), QStringLiteral("3"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("2.2"));
+  EXPECT_EQ(w->ent_len->text(), QStringLiteral("11"));
+  EXPECT_TRUE(w->add_button_editing());
+
+  click_row(1);
+  EXPECT_EQ(w->ent_from->text(), QStringLiteral("C"));
+  EXPECT_EQ(w->ent_volt->text(), QStringLiteral("230"));
+  EXPECT_EQ(w->ent_pf->text(), QStringLiteral("0.9"));  // left from the first copy
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(window_test, replace_keeps_the_place_and_ends_editing) {
+  add_rows({"400", "410", "420"});
+  click_row(1);
+  ASSERT_EQ(w->ent_volt->text(), QStringLiteral("410.0"));
+  const calc::row_id id = w->stages.at(1).id;
+  type(w->ent_volt, QStringLiteral("415"));
+  QTest::keyClick(w->ent_volt, Qt::Key_Return);
+  settle();
+  ASSERT_EQ(w->stages.size(), 3);
+  EXPECT_EQ(w->stages.at(1).id, id);
+  EXPECT_EQ(cell(1, 3), QStringLiteral("415.0"));
+  EXPECT_EQ(cell(0, 3), QStringLiteral("400.0"));
+  EXPECT_EQ(cell(2, 3), QStringLiteral("420.0"));
+  EXPECT_TRUE(w->selected_rows().empty());
+  EXPECT_FALSE(w->add_button_editing());
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(window_test, with_rows_one_and_three_selected_add_replaces_row_one) {
+  add_rows({"400", "410", "420"});
+  click_row(2);
+  click_row(0, Qt::ControlModifier);
+  ASSERT_EQ(w->selected_rows(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(w->ent_volt->text(), QStringLiteral("400.0"));  // the topmost, whatever came first
+  type(w->ent_volt, QStringLiteral("401"));
+  w->add_btn->click();
+  settle();
+  EXPECT_EQ(cell(0, 3), QStringLiteral("401.0"));
+  EXPECT_EQ(cell(2, 3), QStringLiteral("420.0"));
+  EXPECT_EQ(w->selected_rows(), (std::vector<int>{2}));
+  // Row 3 is copied into the panel once the add has finished.
+  EXPECT_EQ(w->ent_volt->text(), QStringLiteral("420.0"));
+  EXPECT_EQ(w->add_btn->text(), QStringLiteral("Update Selected Row"));
+}
+
+TEST_F(window_test, press_off_the_rows_ends_editing) {
+  add_rows({"400", "410"});
+  for (bool on_headings : {false, true}) {
+    click_row(1);
+    ASSERT_TRUE(w->add_button_editing());
+    if (on_headings)
+      QTest::mouseClick(w->tree->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(30, 5));
+    else
+      QTest::mouseClick(w->tree->viewport(), Qt::LeftButton, {},
+                        QPoint(30, w->tree->viewport()->height() - 5));
+    settle();
+    EXPECT_TRUE(w->selected_rows().empty()) << on_headings;
+    EXPECT_EQ(w->add_btn->text(), QStringLiteral("ADD / Update"));
+    EXPECT_EQ(w->add_button_fill(), QStringLiteral("#27ae60"));
+    EXPECT_EQ(w->ent_volt->text(), QStringLiteral("410.0"));  // the panel keeps the copy
+  }
+  w->add_stage();
+  EXPECT_EQ(w->stages.size(), 3);
+  EXPECT_EQ(cell(2, 3), QStringLiteral("410.0"));
+}
+
+TEST_F(window_test, delete_while_editing_keeps_the_caption_and_next_add_appends) {
+  add_rows({"400", "410"});
+  click_row(0);
+  w->delete_btn->click();
+  settle();
+  ASSERT_EQ(w->stages.size(), 1);
+  EXPECT_EQ(cell(0, 3), QStringLiteral("410.0"));
+  EXPECT_EQ(w->add_btn->text(), QStringLiteral("Update Selected Row"));
+  w->add_stage();
+  settle();
+  EXPECT_EQ(w->stages.size(), 2);
+  EXPECT_EQ(cell(1, 3), QStringLiteral("400.0"));
+}
+
+TEST_F(window_test, delete_with_nothing_selected_still_recomputes_totals) {
+  w->delete_btn->click();
+  EXPECT_EQ(w->total_colour(), QStringLiteral("white"));
+}
+
+TEST_F(window_test, return_adds_from_any_field_or_drop_down) {
+  fill_first_example();
+  QTest::keyClick(w->ent_from, Qt::Key_Return);
+  QTest::keyClick(w->opt_phase, Qt::Key_Return);
+  QTest::keyClick(w->ent_runs, Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(w->tree, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(w->stages.size(), 4);
+}
+
+TEST_F(window_test, appearance_switches_both_ways) {
+  const QString light = w->styleSheet();
+  pick(w->theme_cb, QStringLiteral("Dark"));
+  EXPECT_EQ(w->current_appearance(), appearance::dark);
+  EXPECT_NE(w->styleSheet(), light);
+  EXPECT_LT(w->palette().color(QPalette::Window).lightness(), 80);
+  pick(w->theme_cb, QStringLiteral("Light"));
+  EXPECT_EQ(w->current_appearance(), appearance::light);
+  EXPECT_EQ(w->styleSheet(), light);
+}
+
+TEST_F(window_test, assets_from_the_support_folder) {
+  EXPECT_TRUE(w->runs_installed());
+  EXPECT_EQ(w->asset_path(QStringLiteral("logo.ico")),
+            QDir(program_dir.path()).filePath(QStringLiteral("_internal/logo.ico")));
+  EXPECT_FALSE(w->windowIcon().availableSizes().isEmpty());
+  EXPECT_FALSE(w->img_label->pixmap().isNull());
+  EXPECT_EQ(w->img_label->pixmap().size(), QSize(280, 150));
+  EXPECT_TRUE(w->img_label->text().isEmpty());
+}
+
+TEST_F(window_test, missing_assets_fall_back_silently) {
+  QTemporaryDir bare;
+  w.reset();
+  w = std::make_unique<tridano>(boxes, QStringList{QStringLiteral("tridano.exe")},
+                                window_options{bare.path(), bare.path()});
+  EXPECT_FALSE(w->runs_installed());
+  // Outside an installation assets are looked up in the working directory.
+  EXPECT_EQ(w->asset_path(QStringLiteral("logo.png")), QDir(bare.path()).filePath("logo.png"));
+  EXPECT_TRUE(w->windowIcon().availableSizes().isEmpty());
+  EXPECT_EQ(w->img_label->text(), QStringLiteral("[Image: Flat vs Trefoil]"));
+  EXPECT_TRUE(w->img_label->pixmap().isNull());
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(window_test, posts_from_a_worker_run_on_the_ui_thread_in_order) {
+  QStringList log;
+  const auto ui = QThread::currentThread();
+  std::thread worker([&] {
+    for (int i = 0; i < 3; ++i)
+      w->post([&log, ui, i] { log << QString::number(i) + (QThread::currentThread() == ui ? "ui" : "?"); });
+  });
+  worker.join();
+  EXPECT_TRUE(log.isEmpty());  // queued, not run on the worker
+  settle();
+  EXPECT_EQ(log, (QStringList{"0ui", "1ui", "2ui"}));
+}
+
+TEST_F(window_test, buttons_for_later_modules_do_nothing_yet) {
+  w->save_btn->click();
+  w->load_btn->click();
+  w->pdf_btn->click();
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(stage_table_model, passes_the_model_tester_through_every_list_change) {
+  calc::stage_list list;
+  stage_table_model model(list);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QStringList row(15, QStringLiteral("1.00"));
+  list.append(row);
+  list.append(row);
+  const calc::row_id third = list.append(row);
+  EXPECT_EQ(model.rowCount(), 3);
+  QStringList changed = row;
+  changed[0] = QStringLiteral("changed");
+  list.place(changed, {third});
+  EXPECT_EQ(model.data(model.index(2, 0)).toString(), QStringLiteral("changed"));
+  list.remove({list.at(0).id, third});
+  EXPECT_EQ(model.rowCount(), 1);
+  list.assign({row, QStringList{QStringLiteral("short")}, row});
+  EXPECT_EQ(model.rowCount(), 3);
+  EXPECT_EQ(model.data(model.index(1, 12)).toString(), QString());  // short row: empty cell
+  list.clear();
+  EXPECT_EQ(model.rowCount(), 0);
+  EXPECT_EQ(model.columnCount(), 13);
+}
+
+}  // namespace
+
+// One application for the whole run, made after GoogleTest has taken its
+// options and destroyed before the process exits.
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  apply_base_style();
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,210 @@
+// Observable text values, drop-downs bound to them, and numeric fields.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include "panel/choice_box.h"
+#include "panel/numeric_field.h"
+#include "panel/rows.h"
+#include "panel/text_value.h"
+
+namespace {
+
+class panel_test : public ::testing::Test {
+ protected:
+  void SetUp() override {}
+};
+
+TEST_F(panel_test, text_value_notifies_every_write_in_order) {
+  panel::text_value value(QStringLiteral("Copper"));
+  QStringList log;
+  value.on_write([&](const QString& t) { log << QStringLiteral("a:") + t; });
+  value.on_write([&](const QString& t) { log << QStringLiteral("b:") + t; });
+  value.set(QStringLiteral("Copper"));  // the text already held
+  value.set(QStringLiteral("Aluminium"));
+  EXPECT_EQ(log, (QStringList{"a:Copper", "b:Copper", "a:Aluminium", "b:Aluminium"}));
+  EXPECT_EQ(value.get(), QStringLiteral("Aluminium"));
+}
+
+TEST_F(panel_test, text_value_listener_may_write_again_and_add_listeners) {
+  panel::text_value value;
+  QStringList log;
+  value.on_write([&](const QString& t) {
+    log << t;
+    if (t == QLatin1String("first")) {
+      value.on_write([&](const QString& u) { log << QStringLiteral("late:") + u; });
+      value.set(QStringLiteral("second"));
+    }
+  });
+  value.set(QStringLiteral("first"));
+  // The nested write tells the old listener and the one just added; each call
+  // sees the text of its own write.
+  EXPECT_EQ(log, (QStringList{"first", "second", "late:second"}));
+}
+
+struct pick_fixture : panel_test {
+  panel::text_value value{QStringLiteral("XLPE")};
+  QStringList log;
+  panel::choice_box box{value, {QStringLiteral("XLPE"), QStringLiteral("PVC")},
+                        [this](const QString& t) { log << QStringLiteral("pick:") + t; }};
+  void SetUp() override {
+    panel_test::SetUp();
+    value.on_write([this](const QString& t) { log << QStringLiteral("write:") + t; });
+  }
+};
+
+TEST_F(pick_fixture, user_pick_writes_value_then_calls_handler) {
+  emit box.activated(1);  // what the popup does when the user picks "PVC"
+  EXPECT_EQ(log, (QStringList{"write:PVC", "pick:PVC"}));
+  EXPECT_EQ(box.shown_text(), QStringLiteral("PVC"));
+  EXPECT_EQ(box.currentIndex(), 1);
+}
+
+TEST_F(pick_fixture, picking_the_shown_entry_still_writes_and_calls) {
+  emit box.activated(box.currentIndex());
+  EXPECT_EQ(log, (QStringList{"write:XLPE", "pick:XLPE"}));
+}
+
+TEST_F(pick_fixture, keyboard_pick_counts_as_a_pick) {
+  box.show();
+  box.setFocus();
+  QTest::keyClick(&box, Qt::Key_Down);
+  EXPECT_EQ(log, (QStringList{"write:PVC", "pick:PVC"}));
+}
+
+TEST_F(pick_fixture, program_write_changes_display_without_handler) {
+  value.set(QStringLiteral("PVC"));
+  EXPECT_EQ(log, (QStringList{"write:PVC"}));
+  EXPECT_EQ(box.currentIndex(), 1);
+  // A text outside the entries is still what the drop-down shows.
+  value.set(QStringLiteral("Rubber"));
+  EXPECT_EQ(box.shown_text(), QStringLiteral("Rubber"));
+  EXPECT_EQ(box.currentIndex(), -1);
+}
+
+TEST_F(pick_fixture, replacing_entries_keeps_value_and_calls_nothing) {
+  box.set_entries({QStringLiteral("A"), QStringLiteral("XLPE")});
+  EXPECT_TRUE(log.isEmpty());
+  EXPECT_EQ(box.entries(), (QStringList{"A", "XLPE"}));
+  EXPECT_EQ(box.shown_text(), QStringLiteral("XLPE"));
+  EXPECT_EQ(box.currentIndex(), 1);
+  box.set_entries({});
+  EXPECT_EQ(box.shown_text(), QStringLiteral("XLPE"));
+}
+
+TEST_F(pick_fixture, disabled_box_still_shows_its_value) {
+  box.setEnabled(false);
+  value.set(QStringLiteral("PVC"));
+  EXPECT_EQ(box.shown_text(), QStringLiteral("PVC"));
+}
+
+struct numeric_fixture : panel_test {
+  panel::numeric_rule rule;
+  QLineEdit field;
+  void SetUp() override {
+    panel_test::SetUp();
+    field.setValidator(&rule);
+    field.setPlaceholderText(QStringLiteral("100"));
+  }
+};
+
+struct typing_case {
+  const char* keys;
+  const char* text;
+};
+
+TEST_F(numeric_fixture, typing_keeps_only_accepted_texts) {
+  const typing_case cases[] = {
+      {"12.5", "12.5"}, {"-5", "5"},   {"1e3", "13"},  {"1,5", "15"}, {"abc", ""},
+      {".5", ".5"},     {"5.", "5."},  {"5.5.", "5.5"}, {".", "."},   {"0", "0"},
+      {"nan", ""},      {"5 ", "5 "},  {"inf", ""}};
+  for (const typing_case& c : cases) {
+    field.clear();
+    QTest::keyClicks(&field, QString::fromUtf8(c.keys));
+    EXPECT_EQ(field.text(), QString::fromUtf8(c.text)) << "keys: " << c.keys;
+  }
+}
+
+TEST_F(numeric_fixture, arabic_indic_digits_are_typed) {
+  // QTest knows only ASCII keys; a key event carrying the character is what
+  // a keyboard with these digits sends.
+  for (QChar digit : QStringLiteral("\u0664\u0660\u0660")) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(digit));
+    QApplication::sendEvent(&field, &press);
+  }
+  EXPECT_EQ(field.text(), QStringLiteral("\u0664\u0660\u0660"));
+}
+
+TEST_F(numeric_fixture, deleting_to_a_refused_text_does_not_happen) {
+  panel::write_text(field, QStringLiteral("1e3"));
+  ASSERT_EQ(field.text(), QStringLiteral("1e3"));
+  field.end(false);
+  QTest::keyClick(&field, Qt::Key_Backspace);  // would leave "1e"
+  EXPECT_EQ(field.text(), QStringLiteral("1e3"));
+  field.selectAll();
+  QTest::keyClick(&field, Qt::Key_Delete);  // emptying is allowed
+  EXPECT_EQ(field.text(), QString());
+  EXPECT_EQ(field.placeholderText(), QStringLiteral("100"));
+}
+
+TEST_F(numeric_fixture, program_write_of_refused_text_leaves_field_empty) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"400.0", "400.0"}, {"1e3", "1e3"}, {"inf", "inf"}, {"abc", ""}, {"-5", ""},
+      {"nan", ""},        {"", ""},       {"0.957", "0.957"}};
+  for (const auto& [written, held] : cases) {
+    panel::write_text(field, QStringLiteral("7"));
+    panel::write_text(field, QString::fromUtf8(written));
+    EXPECT_EQ(field.text(), QString::fromUtf8(held)) << "written: " << written;
+  }
+}
+
+TEST_F(numeric_fixture, paste_passes_the_rule) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(QStringLiteral("1e3"));
+  if (clipboard->text() != QLatin1String("1e3")) GTEST_SKIP() << "no clipboard on this platform";
+  field.paste();
+  EXPECT_EQ(field.text(), QStringLiteral("1e3"));
+  clipboard->setText(QStringLiteral("x"));
+  field.paste();
+  EXPECT_EQ(field.text(), QStringLiteral("1e3"));
+}
+
+TEST_F(panel_test, rows_free_text_only_for_three_labels) {
+  EXPECT_TRUE(panel::is_free_text_label(QStringLiteral("From:")));
+  EXPECT_TRUE(panel::is_free_text_label(QStringLiteral("To:")));
+  EXPECT_TRUE(panel::is_free_text_label(QStringLiteral("Project Name:")));
+  EXPECT_FALSE(panel::is_free_text_label(QStringLiteral("Voltage (V):")));
+  EXPECT_FALSE(panel::is_free_text_label(QStringLiteral("from:")));
+}
+
+TEST_F(panel_test, entry_row_writes_default_through_rule) {
+  panel::numeric_rule rule;
+  QWidget parent;
+  panel::entry_row ok = panel::make_entry_row(&parent, QStringLiteral("Voltage (V):"),
+                                              QStringLiteral("400"), QStringLiteral("400"), &rule);
+  EXPECT_EQ(ok.field->text(), QStringLiteral("400"));
+  EXPECT_EQ(ok.label->text(), QStringLiteral("Voltage (V):"));
+  EXPECT_EQ(ok.label->width(), panel::row_label_width);
+  panel::entry_row refused =
+      panel::make_entry_row(&parent, QStringLiteral("X:"), QString(), QStringLiteral("abc"), &rule);
+  EXPECT_EQ(refused.field->text(), QString());
+  panel::entry_row free =
+      panel::make_entry_row(&parent, QStringLiteral("From:"), QString(), QStringLiteral("abc"), nullptr);
+  EXPECT_EQ(free.field->text(), QStringLiteral("abc"));
+}
+
+}  // namespace
+
+// One application for the whole run, made after GoogleTest has taken its
+// options and destroyed before the process exits.
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  return RUN_ALL_TESTS();
+}
