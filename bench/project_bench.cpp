@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
 
 #include "project/project_file.h"
 
@@ -99,10 +101,15 @@ BENCHMARK(plain_write)->Unit(benchmark::kMillisecond);
 BENCHMARK(load_project)->Unit(benchmark::kMillisecond);
 BENCHMARK(library_tree_parse)->Unit(benchmark::kMillisecond);
 
+// The process's peak resident memory; 0 where the system does not tell.
 long peak_kib() {
+#ifdef Q_OS_UNIX
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
+#else
+  return 0;
+#endif
 }
 
 }  // namespace

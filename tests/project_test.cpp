@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
 
 #include "project/project_file.h"
 #include "project/row_values.h"
@@ -427,6 +429,7 @@ TEST(project_files, save_into_missing_folder_fails) {
   EXPECT_FALSE(saved.error().isEmpty());
 }
 
+#ifdef Q_OS_UNIX
 TEST(project_files, failed_write_keeps_the_old_file) {
   // A file-size limit makes the write fail part-way, for any user.
   QTemporaryDir dir;
@@ -451,6 +454,7 @@ TEST(project_files, failed_write_keeps_the_old_file) {
   EXPECT_EQ(read_bytes(path), old);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.tdn"});
 }
+#endif
 
 TEST(project_files, read_only_folder_keeps_the_old_file) {
   QTemporaryDir dir;
