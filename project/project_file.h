@@ -41,7 +41,12 @@ QByteArray platform_line_end();
 QByteArray write_project(const project_context& context, const std::vector<QStringList>& rows,
                          const QByteArray& line_end = platform_line_end());
 
-// Parses and checks a whole document; the reason names the place of a fault.
+// Parses and checks a whole document before anything is handed out: strict
+// UTF-8 without a byte-order mark; an object with "table_data" (and optionally
+// "project_context", an object of texts) or an array of rows; every row an
+// array of at least 13 texts or numbers; totals that can be formed. The
+// reason names the place of a fault: line and column, or row and cell.
+// Integers keep every digit; other numbers become their number text.
 result<project_data, QString> read_project(const QByteArray& bytes);
 
 // Reads a file and checks it as read_project does.
@@ -50,5 +55,24 @@ result<project_data, QString> load_project_file(const QString& path);
 // Writes the file atomically: on failure the previous file stays as it was.
 result<bool, QString> save_project_file(const QString& path, const project_context& context,
                                         const std::vector<QStringList>& rows);
+
+// The texts the window and the command line show around a project file.
+inline const QString file_type_label = QStringLiteral("Tridano");
+inline const QString file_pattern = QStringLiteral("*.tdn");
+inline const QString file_filter = QStringLiteral("Tridano (*.tdn)");  // the dialogs' one file type
+inline const QString default_suffix = QStringLiteral("tdn");           // the save dialog's extension
+inline const QString success_title = QStringLiteral("Success");
+inline const QString success_text = QStringLiteral("Project and settings saved successfully");
+inline const QString error_title = QStringLiteral("Error");
+
+// The name the save dialog proposes: "{name}.tdn", or "Project.tdn" for an empty name.
+QString proposed_file_name(const QString& project_name);
+// True when the path, in lower case, ends with ".tdn" (how a command-line argument is recognised).
+bool is_project_path(const QString& path);
+// "Tridano - {file}" with the path's last component.
+QString window_title(const QString& path);
+// "Could not load data: {reason}" and "Could not save project: {reason}".
+QString load_failure_text(const QString& reason);
+QString save_failure_text(const QString& reason);
 
 }  // namespace project
