@@ -618,23 +618,6 @@ bool tridano::add_button_editing() const { return add_btn->property("editing").t
 
 QString tridano::add_button_fill() const { return add_button_editing() ? fill_editing : fill_normal; }
 
-// ---------------------------------------------------------------- project and report
-
-void tridano::save_file() {
-  // Writes the project file; built with the project module.
-}
-
-void tridano::load_file(const QString& file_path) {
-  // Reads a project file; built with the project module.
-  (void)file_path;
-}
-
-void tridano::check_for_opened_file() {
-  if (arguments.size() < 2) return;
-  const QString path = arguments.at(1);
-  if (path.toLower().endsWith(QLatin1String(".tdn"))) load_file(path);
-}
-
 // ---------------------------------------------------------------- plumbing
 
 void tridano::post(std::function<void()> call) {

@@ -7,18 +7,21 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
+#include <regex>
 #include <memory>
 #include <thread>
 
 #include "app/dialogs.h"
 #include "app/stage_table_model.h"
 #include "app/tridano.h"
+#include "project/project_file.h"
 
 #include <poppler-document.h>
 #include <poppler-page.h>
@@ -803,6 +806,270 @@ TEST_F(window_test, export_to_a_place_that_cannot_be_written_reports_the_failure
   }
   EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("missing/folder/report.pdf"))));
   EXPECT_TRUE(QFileInfo(blocked).isDir());
+}
+
+// ---------------------------------------------------------------- project files
+
+QByteArray read_all(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write_all(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+std::vector<QStringList> rows_of(const tridano& w) {
+  std::vector<QStringList> rows;
+  for (const auto& r : w.stages.rows()) rows.push_back(r.cells);
+  return rows;
+}
+
+class project_window_test : public window_test {
+ protected:
+  // Two stages and a single-core aluminium choice in the panel.
+  void make_project() {
+    type(w->ent_project, QStringLiteral("Velmora Hospital"));
+    fill_first_example();
+    w->add_stage();
+    pick(w->opt_core, QStringLiteral("Single-Core"));
+    pick(w->opt_mat, QStringLiteral("Aluminium"));
+    pick(w->opt_form, QStringLiteral("Trefoil"));
+    type(w->ent_from, QStringLiteral("007"));
+    w->add_stage();
+    settle();
+    ASSERT_EQ(w->stages.size(), 2);
+    boxes.shown.clear();
+  }
+  QString saved_path(const char* name) { return files.filePath(QString::fromUtf8(name)); }
+
+  // The window's whole visible state, to prove that a failed load changed nothing.
+  QStringList snapshot() const {
+    QStringList s{w->windowTitle(), w->total_label->text(), w->ent_project->text(), w->var_p_unit->get(),
+                  w->var_phase->get(), w->mat_var.get(), w->core_var.get(), w->var_ins->get(),
+                  w->form_var.get(), w->csa_var.get(), w->ent_mv_amp->text()};
+    for (const auto& r : w->stages.rows()) s << r.cells.join(u'|');
+    return s;
+  }
+
+  QTemporaryDir files;
+};
+
+TEST_F(project_window_test, save_writes_the_rows_and_choices_and_load_brings_them_back) {
+  make_project();
+  const QString path = saved_path("plant.tdn");
+  const QString totals = w->total_label->text();
+  boxes.paths.push_back(path);
+  w->save_file();
+  ASSERT_EQ(boxes.save_requests.size(), 1u);
+  EXPECT_EQ(boxes.save_requests[0].proposed_name, QStringLiteral("Velmora Hospital.tdn"));
+  EXPECT_EQ(boxes.save_requests[0].filter_label, QStringLiteral("Tridano"));
+  EXPECT_EQ(boxes.save_requests[0].pattern, QStringLiteral("*.tdn"));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Success"));
+  EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Project and settings saved successfully"));
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano"));  // saving changes nothing in the window
+
+  project::project_context expected;
+  expected.project_name = QStringLiteral("Velmora Hospital");
+  expected.core_type = QStringLiteral("Single-Core");
+  expected.material = QStringLiteral("Aluminium");
+  expected.formation = QStringLiteral("Trefoil");
+  EXPECT_EQ(read_all(path), project::write_project(expected, rows_of(*w)));
+  const auto saved_rows = rows_of(*w);
+
+  // A fresh window opens it from the open dialog.
+  make_window();
+  boxes.shown.clear();
+  boxes.paths.push_back(path);
+  w->load_file();
+  settle();
+  EXPECT_TRUE(boxes.shown.empty());
+  auto loaded = rows_of(*w);
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(loaded[0], saved_rows[0]);
+  EXPECT_EQ(loaded[1][0], QStringLiteral("7"));  // a whole-number cell is saved as an integer
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano - plant.tdn"));
+  EXPECT_EQ(w->ent_project->text(), QStringLiteral("Velmora Hospital"));
+  EXPECT_EQ(w->core_var.get(), QStringLiteral("Single-Core"));
+  EXPECT_EQ(w->mat_var.get(), QStringLiteral("Aluminium"));
+  EXPECT_EQ(w->form_var.get(), QStringLiteral("Trefoil"));
+  EXPECT_TRUE(w->opt_form->isEnabled());
+  // The size is the first of the loaded cable's list, not the rows' size,
+  // and the figure is the table's for it.
+  EXPECT_EQ(w->csa_var.get(), QStringLiteral("16"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("3.5"));
+  EXPECT_EQ(w->total_label->text(), totals);
+  EXPECT_EQ(w->stages.size(), 2);
+}
+
+TEST_F(project_window_test, empty_name_proposes_project_and_cancel_writes_nothing) {
+  w->save_file();
+  ASSERT_EQ(boxes.save_requests.size(), 1u);
+  EXPECT_EQ(boxes.save_requests[0].proposed_name, QStringLiteral("Project.tdn"));
+  EXPECT_TRUE(boxes.shown.empty());
+  w->load_file();  // open dialog cancelled
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(project_window_test, failed_save_keeps_the_previous_file) {
+  make_project();
+  const QString blocked = saved_path("blocked.tdn");
+  ASSERT_TRUE(QDir().mkpath(blocked));  // a folder where the file should go
+  boxes.paths.push_back(blocked);
+  w->save_file();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Error"));
+  EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Could not save project: ")));
+  EXPECT_TRUE(QFileInfo(blocked).isDir());
+}
+
+TEST_F(project_window_test, a_file_that_cannot_be_loaded_changes_nothing) {
+  make_project();
+  const QStringList before = snapshot();
+  const QByteArray good = project::write_project({}, rows_of(*w));
+  struct bad_file { const char* name; QByteArray bytes; };
+  QByteArray bad_cell = good;
+  bad_cell.replace("\"3.13\"", "\"abc\"");
+  const bad_file cases[] = {
+      {"not json", QByteArrayLiteral("{\"project_context\": {")},
+      {"byte-order mark", QByteArrayLiteral("\xEF\xBB\xBF") + good},
+      {"not UTF-8", QByteArrayLiteral("{\"project_context\": {\"project_name\": \"\xFF\"}, \"table_data\": []}")},
+      {"context not an object", QByteArrayLiteral("{\"project_context\": [], \"table_data\": []}")},
+      {"no table_data", QByteArrayLiteral("{\"project_context\": {}}")},
+      {"row not an array", QByteArrayLiteral("{\"table_data\": [\"row\"]}")},
+      {"short row", QByteArrayLiteral("[[\"a\", \"b\"]]")},
+      {"cell not a number", bad_cell},
+      {"top level a text", QByteArrayLiteral("\"rows\"")},
+  };
+  for (const bad_file& c : cases) {
+    const QString path = saved_path("bad.tdn");
+    write_all(path, c.bytes);
+    boxes.shown.clear();
+    w->load_file(path);
+    settle();
+    ASSERT_EQ(boxes.shown.size(), 1u) << c.name;
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Error")) << c.name;
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Could not load data: "))) << c.name;
+    EXPECT_EQ(snapshot(), before) << c.name;
+  }
+  boxes.shown.clear();
+  w->load_file(saved_path("does-not-exist.tdn"));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(project_window_test, files_without_context_replace_only_the_rows) {
+  make_project();
+  const QString choices = w->mat_var.get() + w->core_var.get() + w->ent_project->text();
+  QStringList row(15, QStringLiteral("x"));
+  row[11] = QStringLiteral("1.00");
+  row[12] = QStringLiteral("6.00");
+  const QString path = saved_path("rows.tdn");
+  write_all(path, QByteArrayLiteral("[[\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\",1,\"i\",\"j\",\"k\",\"1.00\",\"6.00\"]]"));
+  w->load_file(path);
+  settle();
+  EXPECT_TRUE(boxes.shown.empty());
+  ASSERT_EQ(w->stages.size(), 1);
+  EXPECT_EQ(w->stages.at(0).cells.size(), 13);
+  EXPECT_EQ(w->total_label->text(), QStringLiteral("Total VD: 1.00 V (6.00%)"));
+  EXPECT_EQ(w->total_colour(), QStringLiteral("#e74c3c"));
+  EXPECT_EQ(w->mat_var.get() + w->core_var.get() + w->ent_project->text(), choices);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano - rows.tdn"));
+
+  // A context with members missing sets those choices to their defaults,
+  // and a material the table does not hold is shown as it is.
+  write_all(path, QByteArrayLiteral("{\"project_context\": {\"material\": \"Gold\"}, \"table_data\": []}"));
+  const QString size_before = w->csa_var.get();
+  w->load_file(path);
+  settle();
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(w->stages.size(), 0);
+  EXPECT_EQ(w->mat_var.get(), QStringLiteral("Gold"));
+  EXPECT_EQ(w->opt_mat->shown_text(), QStringLiteral("Gold"));
+  EXPECT_EQ(w->core_var.get(), QStringLiteral("Multi-Core"));
+  EXPECT_EQ(w->form_var.get(), QStringLiteral("Flat"));
+  EXPECT_EQ(w->ent_project->text(), QString());
+  EXPECT_EQ(w->csa_var.get(), size_before);  // no size list for Gold: the size stays
+  EXPECT_EQ(w->total_label->text(), QStringLiteral("Total VD: 0.00 V (0.00%)"));
+}
+
+TEST_F(project_window_test, project_named_on_the_command_line_opens_at_start_up) {
+  const QString path = saved_path("PLANT.TDN");
+  project::project_context c;
+  c.project_name = QStringLiteral("Plant");
+  c.material = QStringLiteral("Aluminium");
+  QStringList row(15, QStringLiteral("s"));
+  row[11] = QStringLiteral("1.50");
+  row[12] = QStringLiteral("0.50");
+  write_all(path, project::write_project(c, {row}));
+
+  make_window({QStringLiteral("tridano.exe"), path});
+  // The second, scheduled load runs once the event loop does; it ends in the same state.
+  QTest::qWait(400);
+  settle();
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano - PLANT.TDN"));
+  EXPECT_EQ(w->stages.size(), 1);
+  EXPECT_EQ(w->ent_project->text(), QStringLiteral("Plant"));
+  EXPECT_EQ(w->csa_var.get(), QStringLiteral("16"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("3.479"));  // the figure for the loaded choices
+}
+
+TEST_F(project_window_test, command_line_files_that_are_not_projects_or_cannot_load) {
+  // Another extension: nothing is loaded and nothing is said.
+  const QString other = saved_path("plant.json");
+  write_all(other, QByteArrayLiteral("[]"));
+  make_window({QStringLiteral("tridano.exe"), other});
+  QTest::qWait(400);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano"));
+
+  // A missing project file: one box, from the first load.
+  boxes.shown.clear();
+  make_window({QStringLiteral("tridano.exe"), saved_path("missing.tdn")});
+  QTest::qWait(400);
+  EXPECT_EQ(boxes.shown.size(), 1u);
+
+  // A malformed one: the first load and the scheduled second load each say so.
+  const QString broken = saved_path("broken.tdn");
+  write_all(broken, QByteArrayLiteral("{"));
+  boxes.shown.clear();
+  make_window({QStringLiteral("tridano.exe"), broken});
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  for (int i = 0; i < 100 && boxes.shown.size() < 2; ++i) QTest::qWait(50);
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  for (const auto& b : boxes.shown) EXPECT_TRUE(b.text.startsWith(QStringLiteral("Could not load data: ")));
+}
+
+TEST_F(project_window_test, window_export_and_command_line_report_agree_but_for_the_date) {
+  make_project();
+  const QString project_path = saved_path("plant.tdn");
+  const QString from_window = saved_path("window.pdf");
+  const QString from_cli = saved_path("cli.pdf");
+  boxes.paths.push_back(project_path);
+  w->save_file();
+  boxes.paths.push_back(from_window);
+  w->export_pdf();
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[1].text, QStringLiteral("PDF Exported Successfully"));
+
+  QProcess cli;
+  cli.start(QStringLiteral(TRIDANO_CLI), {QStringLiteral("report"), project_path, QStringLiteral("-o"), from_cli});
+  ASSERT_TRUE(cli.waitForFinished(60000));
+  ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+
+  auto masked = [](std::string text) {
+    static const std::regex date("Date: [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}");
+    return std::regex_replace(text, date, "Date: -");
+  };
+  const std::string a = masked(pdf_text(from_window));
+  const std::string b = masked(pdf_text(from_cli));
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a.find("Project: Velmora Hospital"), std::string::npos);
 }
 
 }  // namespace

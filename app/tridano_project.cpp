@@ -1,0 +1,80 @@
+// The window's side of project files: the dialogs, the boxes, and applying a
+// loaded project to the panel and the table. Reading, checking and writing
+// live in the project module.
+
+#include <QFileInfo>
+
+#include "app/tridano.h"
+#include "project/project_file.h"
+
+void tridano::save_file() {
+  std::vector<QStringList> rows;
+  rows.reserve(stages.rows().size());
+  for (const calc::stage_list_row& row : stages.rows()) rows.push_back(row.cells);
+
+  project::project_context context;
+  context.project_name = ent_project->text();
+  context.p_unit = var_p_unit->get();
+  context.phase = var_phase->get();
+  context.material = mat_var.get();
+  context.core_type = core_var.get();
+  context.insulation = var_ins->get();
+  context.formation = form_var.get();  // also while its drop-down is disabled
+
+  const QString path = boxes.ask_save_path(QStringLiteral("Save Project"),
+                                           project::proposed_file_name(context.project_name),
+                                           QStringLiteral(".tdn"), project::file_type_label,
+                                           project::file_pattern);
+  if (path.isEmpty()) return;
+
+  const auto saved = project::save_project_file(path, context, rows);
+  if (!saved) {
+    show_message(calc::box_kind::error, project::error_title, project::save_failure_text(saved.error()));
+    return;
+  }
+  show_message(calc::box_kind::info, project::success_title, project::success_text);
+}
+
+void tridano::load_file(const QString& file_path) {
+  QString path = file_path;
+  if (path.isEmpty()) {
+    path = boxes.ask_open_path(QStringLiteral("Load Project"), project::file_type_label,
+                               project::file_pattern);
+    if (path.isEmpty()) return;
+  }
+
+  // The whole document is read and checked before anything changes, so a
+  // file that cannot be loaded leaves the user's rows and choices alone.
+  auto loaded = project::load_project_file(path);
+  if (!loaded) {
+    show_message(calc::box_kind::error, project::error_title, project::load_failure_text(loaded.error()));
+    return;
+  }
+  project::project_data& data = loaded.value();
+
+  stages.clear();
+  if (data.context) {
+    const project::project_context& c = *data.context;
+    ent_project->clear();
+    ent_project->insert(c.project_name);
+    // Each write notifies the panel's listeners, which refill the size list
+    // and the mV/A/m figure for the loaded choices.
+    var_p_unit->set(c.p_unit);
+    var_phase->set(c.phase);
+    mat_var.set(c.material);
+    core_var.set(c.core_type);
+    var_ins->set(c.insulation);
+    form_var.set(c.formation);
+    update_csa_options();
+    toggle_formation_state();
+  }
+  stages.assign(std::move(data.rows));
+  update_total();  // the rows were checked to give totals
+  setWindowTitle(project::window_title(path));
+}
+
+void tridano::check_for_opened_file() {
+  if (arguments.size() < 2) return;
+  const QString path = arguments.at(1);
+  if (project::is_project_path(path)) load_file(path);
+}
