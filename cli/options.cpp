@@ -9,14 +9,14 @@ namespace {
 
 enum class field_kind { text, number, choice };
 
-struct option_spec {
+struct option_info {
   const char* name;
   field_kind kind;
   QString calc::form_values::*field;
   const char* help;
 };
 
-const option_spec stage_option_specs[] = {
+const option_info stage_option_infos[] = {
     {"--from", field_kind::text, &calc::form_values::from, "where the stage begins (free text)"},
     {"--to", field_kind::text, &calc::form_values::to, "where the stage ends (free text)"},
     {"--phase", field_kind::choice, &calc::form_values::phase, "\"3-Phase\" (default) or \"1-Phase\""},
@@ -42,7 +42,7 @@ const option_spec stage_option_specs[] = {
 
 QString stage_options_help() {
   QString out;
-  for (const option_spec& o : stage_option_specs) {
+  for (const option_info& o : stage_option_infos) {
     out += QStringLiteral("  %1 VALUE").arg(QString::fromLatin1(o.name)).leftJustified(22);
     out += QString::fromLatin1(o.help) + u'\n';
   }
@@ -68,38 +68,38 @@ result<stage_options, QString> parse_stage_options(const QStringList& args,
 
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
-    const option_spec* spec = nullptr;
+    const option_info* chosen = nullptr;
     QString value;
     bool inline_value = false;
-    for (const option_spec& o : stage_option_specs) {
+    for (const option_info& o : stage_option_infos) {
       const QString name = QString::fromLatin1(o.name);
       if (arg == name) {
-        spec = &o;
+        chosen = &o;
       } else if (arg.startsWith(name + u'=')) {
-        spec = &o;
+        chosen = &o;
         value = arg.mid(name.size() + 1);
         inline_value = true;
       }
-      if (spec) break;
+      if (chosen) break;
     }
-    if (!spec) {
+    if (!chosen) {
       parsed.rest << arg;
       continue;
     }
     if (!inline_value) {
       if (i + 1 >= args.size()) {
-        return failed{QStringLiteral("option %1 needs a value").arg(QString::fromLatin1(spec->name))};
+        return failed{QStringLiteral("option %1 needs a value").arg(QString::fromLatin1(chosen->name))};
       }
       value = args[++i];
     }
     // A numeric option is held to the same rule as typing into the panel.
-    if (spec->kind == field_kind::number && !calc::validate_numbers(value)) {
+    if (chosen->kind == field_kind::number && !calc::validate_numbers(value)) {
       return failed{QStringLiteral("option %1: \"%2\" is not a number that the field accepts")
-                        .arg(QString::fromLatin1(spec->name), value)};
+                        .arg(QString::fromLatin1(chosen->name), value)};
     }
-    v.*(spec->field) = value;
-    if (spec->field == &calc::form_values::size) size_given = true;
-    if (spec->field == &calc::form_values::mv_amp) mv_given = true;
+    v.*(chosen->field) = value;
+    if (chosen->field == &calc::form_values::size) size_given = true;
+    if (chosen->field == &calc::form_values::mv_amp) mv_given = true;
   }
 
   const calc::cable_table db;
