@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "app/dialogs.h"
@@ -123,6 +124,8 @@ struct announce_case {
   const char* version;
   bool shown;
 };
+
+void PrintTo(const announce_case& c, std::ostream* os) { *os << c.name << " " << c.version; }
 
 class window_announce : public window_update, public ::testing::WithParamInterface<announce_case> {};
 
