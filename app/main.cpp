@@ -5,12 +5,21 @@
 #include "app/dialogs.h"
 #include "app/theme.h"
 #include "app/tridano.h"
+#include "update/settings.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   apply_base_style();  // light appearance with the blue accent, before any window
   qt_dialogs boxes;
-  tridano window(boxes, QApplication::arguments());
+  window_options options;
+  options.program_dir = update::installation_folder();
+  options.manifest_address = update::manifest_address();
+  options.update_ca_file = update::extra_ca_file();
+  // Only the key compiled into the program: never one from the manifest or
+  // the environment.
+  options.update_public_key = update::public_key();
+  options.script_interpreter = update::script_interpreter();
+  tridano window(boxes, QApplication::arguments(), options);
   window.show();
   return QApplication::exec();
 }

@@ -295,6 +295,7 @@ void tridano::build_version_bar() {
   version_layout->setContentsMargins(0, 0, 0, 0);
   version_layout->setSpacing(0);
 
+  UPDATE_URL = options.manifest_address;
   ver_label = new QLabel(QStringLiteral("Version: %1").arg(CURRENT_VERSION), version_frame);
   ver_label->setObjectName(QStringLiteral("ver_label"));
   ver_label->setFont(segoe(11));
@@ -310,6 +311,7 @@ void tridano::build_version_bar() {
   update_btn->setObjectName(QStringLiteral("update_btn"));
   update_btn->setFixedWidth(120);
   update_btn->hide();
+  connect(update_btn, &QPushButton::clicked, this, [this] { guarded([this] { start_update(); }); });
   version_layout->addStretch(1);
 
   auto* cell = new QVBoxLayout;
@@ -317,8 +319,9 @@ void tridano::build_version_bar() {
   cell->addWidget(version_frame);
   grid->addLayout(cell, 1, 1);
 
-  // ---- the update check worker starts here, after the version bar's widgets
+  // The update check worker starts here, after the version bar's widgets
   // exist and before the summary bar is built.
+  start_update_check();
 }
 
 void tridano::build_summary_bar() {

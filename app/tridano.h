@@ -13,8 +13,10 @@
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QByteArray>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/dialogs.h"
@@ -29,8 +31,11 @@
 #include "panel/choice_box.h"
 #include "panel/numeric_field.h"
 #include "panel/text_value.h"
+#include "update/manifest.h"
+#include "update/workers.h"
 
 class QProgressBar;
+struct update_post_gate;
 
 // What the window takes from its surroundings besides the dialogs and the
 // command line.
@@ -40,6 +45,18 @@ struct window_options {
   // Working directory that asset_path falls back to outside an installation;
   // empty: the process's current directory.
   QString working_dir;
+
+  // The updater's surroundings; program_dir is the installation folder it
+  // replaces. main() takes them from update/settings.h; tests point them at a
+  // temporary installation and a local server.
+  // The manifest's address; empty: the window runs no update check.
+  QString manifest_address{};
+  // One more trusted certificate authority for the update's HTTPS; empty: none.
+  QString update_ca_file{};
+  // The minisign public key every downloaded archive must be signed with.
+  QByteArray update_public_key{};
+  // What runs "update.bat" (cmd.exe, or the stand-in beside the executable).
+  QString script_interpreter{};
 };
 
 class tridano : public QWidget {
@@ -50,6 +67,8 @@ class tridano : public QWidget {
   ~tridano() override;
 
   static inline const QString CURRENT_VERSION = QStringLiteral(TRIDANO_VERSION);
+  // The update manifest's address, set when the version bar is built.
+  QString UPDATE_URL;
 
   // --- start-up and appearance
   void setup_ui();
@@ -97,6 +116,17 @@ class tridano : public QWidget {
   QString add_button_fill() const;
   // Colour last given to the totals line; empty while it has the default colour.
   QString total_colour() const { return total_colour_; }
+
+  // --- update (tridano_update.cpp)
+  // Places the notice "Version {new_version} available!" and "Update Now"
+  // behind the version.
+  void show_update_ui(const QString& new_version);
+  // "Update Now": takes the button away for good, shows the progress bar and
+  // starts the download worker with the stored manifest entry.
+  void start_update();
+  // Writes and starts the installer script, then ends the event loop; when
+  // that fails the window stays open and shows the "Error" box.
+  void finalize_update();
 
   // --- project file, report (filled in by their own modules)
   void save_file();
@@ -187,6 +217,11 @@ class tridano : public QWidget {
   QPushButton* update_btn = nullptr;
   QProgressBar* upd_progress = nullptr;
   QString download_url;
+  // The manifest's entry as the check stored it: address, version, signature.
+  std::optional<update::manifest_entry> update_entry;
+  // Carries the update workers' posts to the UI thread while the window lives;
+  // the workers hold it, so it outlives the window if they do.
+  std::shared_ptr<update_post_gate> update_gate;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -196,6 +231,10 @@ class tridano : public QWidget {
   void build_table_area();
   void build_version_bar();
   void build_summary_bar();
+  // Starts the check worker on a detached thread (no manifest address: none).
+  void start_update_check();
+  // A post for the update workers that drops calls once the window is gone.
+  update::post_fn update_poster();
   QLabel* add_panel_label(const QString& text, const QFont& font, bool hint, int above, int below);
   void select_row(int row, bool selected);
   // Runs a handler so that no exception leaves it: an unexpected one is

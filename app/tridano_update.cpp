@@ -1,0 +1,163 @@
+// The window's side of the updater: the version bar's notice and button, the
+// progress bar, and the hand-over to the installer script. The network, file
+// and archive work runs in update/ on detached workers that reach the window
+// only through update_poster().
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QMetaObject>
+#include <QObject>
+#include <QProgressBar>
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <utility>
+
+#include "app/tridano.h"
+
+// The receiver of the workers' posts. It is a child of the window, so Qt
+// drops the calls still queued for it when the window goes; a worker that
+// posts after that finds the gate closed and its call is dropped.
+struct update_post_gate {
+  std::mutex mutex;
+  QObject* receiver = nullptr;
+};
+
+namespace {
+
+constexpr int progress_steps = 1000;
+
+class gate_receiver : public QObject {
+ public:
+  gate_receiver(QObject* parent, std::shared_ptr<update_post_gate> gate)
+      : QObject(parent), gate_(std::move(gate)) {
+    std::lock_guard lock(gate_->mutex);
+    gate_->receiver = this;
+  }
+  ~gate_receiver() override {
+    std::lock_guard lock(gate_->mutex);
+    gate_->receiver = nullptr;
+  }
+
+ private:
+  std::shared_ptr<update_post_gate> gate_;
+};
+
+// Places `child` in the version bar at `index`, inside a transparent holder
+// whose margins give the spacing around it.
+void place_in_bar(QHBoxLayout* bar, int index, QWidget* child, int left, int right, int above,
+                  int below) {
+  QWidget* frame = bar->parentWidget();
+  auto* holder = new QWidget(frame);
+  holder->setAttribute(Qt::WA_TranslucentBackground);
+  auto* layout = new QHBoxLayout(holder);
+  layout->setContentsMargins(left, above, right, below);
+  layout->setSpacing(0);
+  child->setParent(holder);
+  layout->addWidget(child, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  bar->insertWidget(index, holder);
+  // Shown at once, not only when the layout next runs.
+  child->show();
+  holder->show();
+}
+
+// The bar's index of the holder that carries `child`; -1 when it is not placed.
+int bar_index(QHBoxLayout* bar, QWidget* child) {
+  for (int i = 0; i < bar->count(); ++i) {
+    QWidget* holder = bar->itemAt(i)->widget();
+    if (holder && child && child->parentWidget() == holder) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+update::post_fn tridano::update_poster() {
+  if (!update_gate) {
+    update_gate = std::make_shared<update_post_gate>();
+    new gate_receiver(this, update_gate);
+  }
+  return [gate = update_gate](std::function<void()> call) {
+    std::lock_guard lock(gate->mutex);
+    if (gate->receiver) QMetaObject::invokeMethod(gate->receiver, std::move(call), Qt::QueuedConnection);
+  };
+}
+
+void tridano::start_update_check() {
+  if (UPDATE_URL.isEmpty()) return;
+  update::check_request request;
+  request.url = UPDATE_URL;
+  request.ca_file = options.update_ca_file;
+  request.current_version = CURRENT_VERSION;
+  update::check_events events;
+  // Both run on the UI thread, as posted calls.
+  events.store_entry = [this](update::manifest_entry entry) {
+    download_url = entry.url;
+    update_entry = std::move(entry);
+  };
+  events.show_update_ui = [this](QString new_version) {
+    guarded([this, &new_version] { show_update_ui(new_version); });
+  };
+  update::start_check(std::move(request), update_poster(), std::move(events));
+}
+
+void tridano::show_update_ui(const QString& new_version) {
+  // The bar is announced at most once per run.
+  if (bar_index(version_layout, new_ver_label) >= 0) return;
+  new_ver_label->setText(QStringLiteral("Version %1 available!").arg(new_version));
+  const int after_version = bar_index(version_layout, ver_label) + 1;
+  place_in_bar(version_layout, after_version, new_ver_label, 7, 7, 5, 5);
+  place_in_bar(version_layout, after_version + 1, update_btn, 0, 0, 5, 5);
+}
+
+void tridano::start_update() {
+  if (!update_entry || upd_progress) return;
+
+  // The button goes for good: one download per run.
+  const int button_at = bar_index(version_layout, update_btn);
+  update_btn->hide();
+  update_btn->setEnabled(false);
+  if (button_at >= 0) {
+    QLayoutItem* item = version_layout->takeAt(button_at);
+    QWidget* holder = item->widget();
+    delete item;
+    update_btn->setParent(version_frame);
+    update_btn->hide();
+    delete holder;
+  }
+
+  upd_progress = new QProgressBar(version_frame);
+  upd_progress->setObjectName(QStringLiteral("upd_progress"));
+  upd_progress->setFixedWidth(150);
+  upd_progress->setRange(0, progress_steps);
+  upd_progress->setValue(0);
+  const int notice_at = bar_index(version_layout, new_ver_label);
+  place_in_bar(version_layout, notice_at >= 0 ? notice_at + 1 : 1, upd_progress, 0, 0, 5, 5);
+
+  update::download_request request;
+  request.entry = *update_entry;
+  request.install_dir = options.program_dir;
+  request.public_key = options.update_public_key;
+  request.ca_file = options.update_ca_file;
+  update::download_events events;
+  events.set_progress = [this](double fraction) {
+    const double f = std::clamp(fraction, 0.0, 1.0);
+    upd_progress->setValue(int(std::lround(f * progress_steps)));
+  };
+  events.finalize_update = [this] { guarded([this] { finalize_update(); }); };
+  events.show_error = [this](QString message) {
+    show_message(calc::box_kind::error, QStringLiteral("Error"), message);
+  };
+  update::start_download(std::move(request), update_poster(), std::move(events));
+}
+
+void tridano::finalize_update() {
+  const auto started = update::finalize_update(options.program_dir, options.script_interpreter);
+  if (!started.ok()) {
+    show_message(calc::box_kind::error, QStringLiteral("Error"),
+                 QStringLiteral("Update failed: %1").arg(started.error()));
+    return;
+  }
+  // The script waits for the program to end before it replaces it.
+  QCoreApplication::exit(0);
+}

@@ -1,0 +1,309 @@
+// The window's side of the updater under the offscreen platform: the notice
+// and the button, a check that hangs, "Update Now" through the progress bar
+// to the installer, and the failures the window reports. The window runs
+// against a temporary installation, a local HTTPS server and a test key.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "app/dialogs.h"
+#include "app/theme.h"
+#include "app/tridano.h"
+#include "update_fixture.h"
+
+namespace {
+
+using namespace update_fixture;
+
+// Records every box; never blocks.
+struct recording_dialogs : dialogs {
+  struct box {
+    calc::box_kind kind;
+    QString title, text;
+  };
+  std::vector<box> shown;
+  void show_message(calc::box_kind kind, const QString& title, const QString& text) override {
+    shown.push_back({kind, title, text});
+  }
+  QString ask_save_path(const QString&, const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QString ask_open_path(const QString&, const QString&, const QString&) override { return {}; }
+};
+
+class window_update : public update_env {
+ protected:
+  void TearDown() override {
+    w.reset();
+    update_env::TearDown();
+  }
+
+  window_options options_for(const QString& manifest_address) {
+    window_options o;
+    o.program_dir = install;
+    o.working_dir = install;
+    o.manifest_address = manifest_address;
+    o.update_ca_file = ca_file;
+    o.update_public_key = test_public_key;
+    o.script_interpreter = QStringLiteral(TRIDANO_CMD_STANDIN);
+    return o;
+  }
+
+  void make_window(window_options o) {
+    w = std::make_unique<tridano>(boxes, QStringList{QStringLiteral("tridano.exe")}, std::move(o));
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  }
+
+  // Serves a manifest that announces `version` with `signature`.
+  void announce(const QString& base, const QString& version, const QByteArray& signature = "sig") {
+    write_all(www + "/version.json",
+              QByteArray(R"({"tridano": {"version": ")") + version.toUtf8() + R"(", "url": ")" +
+                  (base + "/files/update.zip").toUtf8() + R"(", "signature": ")" +
+                  QByteArray(signature).replace("\n", "\\n") + "\"}}");
+  }
+
+  // A signed archive and a manifest announcing it; returns the server's address.
+  QString serve_release(const QString& signing_key = "test") {
+    make_zip(www + "/update.zip", good_archive());
+    const QByteArray signature = sign("update.zip", "tridano 1.0.3", signing_key);
+    const QString base = start_server();
+    announce(base, "1.0.3", signature);
+    return base;
+  }
+
+  // The worker threads hold the window's gate while they run; besides them
+  // only the window and its receiver do.
+  bool workers_done() const { return w->update_gate && w->update_gate.use_count() <= 2; }
+  // Runs the window's events until the running update worker has ended and
+  // everything it posted has run.
+  void finish_worker() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workers_done(); }, 120000));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+  bool notice_shown() const { return new_ver_label_placed() && w->new_ver_label->isVisible(); }
+  bool new_ver_label_placed() const { return w->new_ver_label->parentWidget() != w->version_frame; }
+  int x_in_bar(QWidget* widget) const { return widget->mapTo(w->version_frame, QPoint(0, 0)).x(); }
+
+  void wait_for_notice() { ASSERT_TRUE(QTest::qWaitFor([&] { return notice_shown(); }, 60000)); }
+
+  // Runs the application's event loop until something ends it; `limit` ends
+  // it with 99 so a fault cannot hang the run.
+  static int run_event_loop(int limit_ms = 120000) {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(limit_ms);
+    return QCoreApplication::exec();
+  }
+
+  void expect_button_gone() {
+    EXPECT_FALSE(w->update_btn->isVisible());
+    EXPECT_FALSE(w->update_btn->isEnabled());
+    EXPECT_EQ(w->update_btn->parentWidget(), w->version_frame) << "the button is still placed in the bar";
+  }
+
+  recording_dialogs boxes;
+  std::unique_ptr<tridano> w;
+};
+
+// ---------------------------------------------------------------------------
+// The check
+
+struct announce_case {
+  const char* name;
+  const char* version;
+  bool shown;
+};
+
+void PrintTo(const announce_case& c, std::ostream* os) { *os << c.name << " " << c.version; }
+
+class window_announce : public window_update, public ::testing::WithParamInterface<announce_case> {};
+
+TEST_P(window_announce, newer_versions_show_the_notice_and_the_button_behind_the_version) {
+  const announce_case& c = GetParam();
+  const QString base = start_server();
+  announce(base, c.version);
+  make_window(options_for(base + "/files/version.json"));
+  EXPECT_EQ(w->UPDATE_URL, base + "/files/version.json");
+  finish_worker();
+
+  // The entry is kept whatever the versions are.
+  ASSERT_TRUE(w->update_entry);
+  EXPECT_EQ(w->download_url, base + "/files/update.zip");
+  EXPECT_EQ(w->update_entry->url, w->download_url);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(w->upd_progress, nullptr);
+  if (!c.shown) {
+    EXPECT_FALSE(new_ver_label_placed());
+    EXPECT_FALSE(w->new_ver_label->isVisible());
+    EXPECT_FALSE(w->update_btn->isVisible());
+    return;
+  }
+  ASSERT_TRUE(notice_shown());
+  EXPECT_EQ(w->new_ver_label->text(), QStringLiteral("Version %1 available!").arg(c.version));
+  ASSERT_TRUE(w->update_btn->isVisible());
+  EXPECT_EQ(w->update_btn->text(), "Update Now");
+  EXPECT_EQ(w->update_btn->width(), 120);
+  EXPECT_LT(x_in_bar(w->ver_label) + w->ver_label->width(), x_in_bar(w->new_ver_label));
+  EXPECT_LT(x_in_bar(w->new_ver_label) + w->new_ver_label->width(), x_in_bar(w->update_btn));
+  // The notice keeps its gap of 7 on both sides.
+  EXPECT_GE(x_in_bar(w->update_btn) - (x_in_bar(w->new_ver_label) + w->new_ver_label->width()), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(versions, window_announce,
+                         ::testing::Values(announce_case{"newer", "1.0.3", true},
+                                           announce_case{"numeric_not_text", "1.0.10", true},
+                                           announce_case{"shorter_as_received", "1.1", true},
+                                           announce_case{"equal", "1.0.2", false},
+                                           announce_case{"equal_with_trailing_zero", "1.0.2.0", false},
+                                           announce_case{"older", "1.0.1", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(window_update, without_manifest_address_no_check_runs) {
+  make_window(options_for(QString()));
+  EXPECT_EQ(w->update_gate, nullptr);
+  EXPECT_FALSE(w->update_entry);
+}
+
+TEST_F(window_update, a_server_that_does_not_answer_leaves_the_window_working) {
+  const QString base = start_server();
+  make_window(options_for(base + "/hang"));
+  std::weak_ptr<update_post_gate> gate = w->update_gate;
+  ASSERT_FALSE(gate.expired());
+
+  bool timer_fired = false;
+  QTimer::singleShot(0, w.get(), [&] { timer_fired = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return timer_fired; }, 60000));
+
+  w->ent_from->setText("Source");
+  w->ent_to->setText("Load");
+  w->ent_p_val->setText("100");
+  const int csa = w->opt_csa->findText("95");
+  ASSERT_GE(csa, 0);
+  emit w->opt_csa->activated(csa);
+  QCoreApplication::processEvents();
+  w->add_stage();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->stages.size(), 1);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_FALSE(workers_done()) << "the check should still be waiting for the server";
+  EXPECT_FALSE(notice_shown());
+
+  // The window may go while the check waits: the worker's late posts are dropped.
+  w.reset();
+  for (auto& s : servers) s->kill();
+  for (int i = 0; i < 1200 && !gate.expired(); ++i) QThread::msleep(50);
+  EXPECT_TRUE(gate.expired());
+}
+
+// ---------------------------------------------------------------------------
+// "Update Now"
+
+TEST_F(window_update, update_now_downloads_installs_and_ends_the_event_loop) {
+  const QString base = serve_release();
+  make_window(options_for(base + "/files/version.json"));
+  wait_for_notice();
+
+  QTest::mouseClick(w->update_btn, Qt::LeftButton);
+  expect_button_gone();
+  ASSERT_NE(w->upd_progress, nullptr);
+  EXPECT_EQ(w->upd_progress->value(), w->upd_progress->minimum());
+  EXPECT_EQ(w->upd_progress->width(), 150);
+  EXPECT_TRUE(w->upd_progress->isVisible());
+  std::vector<int> values;
+  QObject::connect(w->upd_progress, &QProgressBar::valueChanged, [&](int v) { values.push_back(v); });
+  w->version_layout->activate();
+  EXPECT_LT(x_in_bar(w->new_ver_label) + w->new_ver_label->width(), x_in_bar(w->upd_progress));
+
+  EXPECT_EQ(run_event_loop(), 0) << "finalize_update did not end the event loop";
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+  ASSERT_FALSE(values.empty());
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  EXPECT_EQ(values.back(), w->upd_progress->maximum());
+
+  // The stand-in waits for the program to end, installs and starts the new one.
+  // The mark exists, empty, before the new program has written into it.
+  for (int i = 0; i < 300 && (read_all(install + "/started.mark").trimmed().isEmpty() || QFile::exists(install + "/update.bat")); ++i)
+    QThread::msleep(100);
+  EXPECT_EQ(QDir(read_all(install + "/started.mark").trimmed()).canonicalPath(), QDir(install).canonicalPath());
+  EXPECT_EQ(read_all(install + "/tridano.exe"), new_program);
+  EXPECT_EQ(read_all(install + "/_internal/logo.png"), "new logo");
+  EXPECT_FALSE(QFile::exists(install + "/_internal/old.txt"));
+  EXPECT_FALSE(QFile::exists(install + "/update.zip"));
+  EXPECT_FALSE(QFile::exists(install + "/temp_update"));
+  EXPECT_FALSE(QFile::exists(install + "/update.bat"));
+}
+
+TEST_F(window_update, a_bad_signature_shows_one_error_and_leaves_notice_and_progress) {
+  const QString base = serve_release("other");
+  make_window(options_for(base + "/files/version.json"));
+  wait_for_notice();
+  w->update_btn->click();
+  finish_worker();
+
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, calc::box_kind::error);
+  EXPECT_EQ(boxes.shown[0].title, "Error");
+  EXPECT_TRUE(boxes.shown[0].text.startsWith("Update failed: ")) << boxes.shown[0].text.toStdString();
+  expect_button_gone();
+  EXPECT_TRUE(notice_shown());
+  ASSERT_NE(w->upd_progress, nullptr);
+  EXPECT_TRUE(w->upd_progress->isVisible());
+  // The whole body arrived before the signature was checked.
+  EXPECT_EQ(w->upd_progress->value(), w->upd_progress->maximum());
+  EXPECT_TRUE(w->isVisible());
+  expect_untouched();
+
+  // A second press cannot start a second download.
+  w->start_update();
+  finish_worker();
+  EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST_F(window_update, finalize_without_interpreter_keeps_the_window_open) {
+  const QString base = serve_release();
+  window_options o = options_for(base + "/files/version.json");
+  o.script_interpreter = install + "/no-such-runner";
+  make_window(std::move(o));
+  wait_for_notice();
+  w->update_btn->click();
+
+  // Ends the loop with 7 once the box is there, unless finalize ended it first.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!boxes.shown.empty()) QTimer::singleShot(0, [] { QCoreApplication::exit(7); });
+  });
+  poll.start(20);
+  EXPECT_EQ(run_event_loop(), 7);
+  poll.stop();
+
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].title, "Error");
+  EXPECT_TRUE(boxes.shown[0].text.startsWith("Update failed: ")) << boxes.shown[0].text.toStdString();
+  EXPECT_TRUE(w->isVisible());
+  expect_button_gone();
+  EXPECT_FALSE(QFile::exists(install + "/update.bat"));
+  EXPECT_EQ(read_all(install + "/tridano.exe"), "old program");
+}
+
+}  // namespace
+
+// One application for the whole run, made after GoogleTest has taken its
+// options and destroyed before the process exits.
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  apply_base_style();
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,258 @@
+#pragma once
+// What the updater's tests share: a stand-in for the window's event queue,
+// file and archive helpers, and a fixture with a throwaway certificate
+// authority, minisign keys, a served folder, a test installation and the
+// local HTTPS server (tests/update_server.py) that serves it.
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "update/workers.h"
+
+namespace update_fixture {
+
+using namespace std::chrono_literals;
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+// Stands in for the window's event queue: workers post into it, the test
+// thread runs the calls in the order posted.
+class ui_queue {
+ public:
+  update::post_fn poster() {
+    return [this](std::function<void()> call) {
+      std::lock_guard lock(mutex_);
+      calls_.push_back(std::move(call));
+      wake_.notify_all();
+    };
+  }
+  // Runs posted calls until `done` holds; false if it does not within `limit`.
+  bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      std::function<void()> call;
+      {
+        std::unique_lock lock(mutex_);
+        // Short waits, so a condition that no post changes is seen too.
+        const auto until = std::min(deadline, std::chrono::steady_clock::now() + 20ms);
+        if (!wake_.wait_until(lock, until, [this] { return !calls_.empty(); })) {
+          if (std::chrono::steady_clock::now() >= deadline) return done();
+          continue;
+        }
+        call = std::move(calls_.front());
+        calls_.pop_front();
+      }
+      call();
+    }
+    return true;
+  }
+  std::size_t pending() {
+    std::lock_guard lock(mutex_);
+    return calls_.size();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> calls_;
+};
+
+inline QByteArray read_all(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void write_all(const QString& path, const QByteArray& data) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  f.write(data);
+}
+
+// Runs a helper program and expects success.
+inline void run_tool(const QString& program, const QStringList& args, const QString& dir = QString()) {
+  QProcess p;
+  if (!dir.isEmpty()) p.setWorkingDirectory(dir);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  ASSERT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+  ASSERT_EQ(p.exitCode(), 0) << program.toStdString() << " " << args.join(' ').toStdString() << "\n"
+                             << p.readAll().toStdString();
+}
+
+struct zip_item {
+  std::string name;
+  QByteArray content;
+  std::uint32_t mode = 0100644;  // Unix mode; 040755 for a folder, 0120777 for a link
+};
+
+inline void make_zip(const QString& path, const std::vector<zip_item>& items) {
+  int error = 0;
+  zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(z, nullptr);
+  for (const zip_item& item : items) {
+    zip_int64_t index;
+    if ((item.mode & 0170000) == 0040000) {
+      index = zip_dir_add(z, item.name.c_str(), ZIP_FL_ENC_UTF_8);
+    } else {
+      zip_source_t* src = zip_source_buffer(z, item.content.constData(), zip_uint64_t(item.content.size()), 0);
+      index = zip_file_add(z, item.name.c_str(), src, ZIP_FL_ENC_UTF_8);
+    }
+    ASSERT_GE(index, 0) << item.name << ": " << zip_strerror(z);
+    ASSERT_EQ(zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, item.mode << 16), 0);
+  }
+  ASSERT_EQ(zip_close(z), 0);
+}
+
+inline const QByteArray new_program =
+    "#!/bin/sh\n"
+    "pwd > started.mark\n";
+
+inline std::vector<zip_item> good_archive() {
+  return {{"tridano.exe", new_program, 0100755},
+          {"_internal/", {}, 040755},
+          {"_internal/logo.png", "new logo"},
+          {"_internal/empty/", {}, 040755},
+          {"_internal/sub/deep.txt", "deep"},
+          {"readme.txt", "new readme"}};
+}
+
+// ---------------------------------------------------------------------------
+// A throwaway PKI, minisign keys, a served folder and an installation, all in
+// one temporary folder; and the HTTPS server that serves it.
+
+class update_env : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    root = tmp.path();
+    pki = root + "/pki";
+    www = root + "/www";
+    install = root + "/install";
+    QDir().mkpath(pki);
+    QDir().mkpath(www);
+    make_pki();
+    run_tool("minisign", {"-G", "-W", "-f", "-p", pki + "/test.pub", "-s", pki + "/test.key"});
+    run_tool("minisign", {"-G", "-W", "-f", "-p", pki + "/other.pub", "-s", pki + "/other.key"});
+    test_public_key = read_all(pki + "/test.pub").split('\n').value(1).trimmed();
+
+    write_all(install + "/tridano.exe", "old program");
+    write_all(install + "/_internal/old.txt", "old support file");
+  }
+
+  void TearDown() override {
+    for (auto& s : servers) {
+      s->kill();
+      s->waitForFinished(5000);
+    }
+  }
+
+  void openssl(const QStringList& args) { run_tool("openssl", args, pki); }
+
+  void make_pki() {
+    write_all(pki + "/ca.cnf",
+              "[ca]\ndefault_ca = d\n[d]\ndatabase = index.txt\nnew_certs_dir = .\nserial = serial\n"
+              "default_md = sha256\npolicy = p\ncopy_extensions = copy\nunique_subject = no\n"
+              "[p]\ncommonName = supplied\n");
+    write_all(pki + "/index.txt", "");
+    write_all(pki + "/serial", "01\n");
+    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    openssl(QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Tridano test CA"});
+    openssl(QStringList{"req", "-new"} + ec + QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1",
+                                                          "-addext", "subjectAltName=IP:127.0.0.1"});
+    const QStringList sign{"ca", "-batch", "-config", "ca.cnf", "-cert", "ca.pem", "-keyfile", "ca.key", "-in", "server.csr", "-notext"};
+    openssl(sign + QStringList{"-out", "server.pem", "-days", "2"});
+    openssl(sign + QStringList{"-out", "expired.pem", "-startdate", "20200101000000Z", "-enddate", "20200102000000Z"});
+    openssl(QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "stranger.key", "-out", "stranger.pem", "-days", "2", "-subj", "/CN=127.0.0.1",
+                                                           "-addext", "subjectAltName=IP:127.0.0.1"});
+    ca_file = pki + "/ca.pem";
+  }
+
+  // Starts the test server with the given certificate; returns its base address.
+  QString start_server(const QString& cert = "server.pem", const QString& key = "server.key") {
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start("python3", {QStringLiteral(TRIDANO_TEST_SOURCE_DIR) + "/tests/update_server.py", pki + "/" + cert, pki + "/" + key, www});
+    EXPECT_TRUE(p->waitForStarted(10000));
+    QByteArray line;
+    while (!line.contains('\n') && p->waitForReadyRead(10000)) line += p->readAllStandardOutput();
+    const int port = line.trimmed().toInt();
+    EXPECT_GT(port, 0) << "the test server did not start";
+    servers.push_back(std::move(p));
+    return QStringLiteral("https://127.0.0.1:%1").arg(port);
+  }
+
+  // Signs www/NAME with a test key; returns the signature file's text.
+  QByteArray sign(const QString& name, const QString& comment, const QString& key = "test", bool legacy = false) {
+    QStringList args{"-S", "-s", pki + "/" + key + ".key", "-m", www + "/" + name, "-t", comment, "-x", www + "/" + name + ".minisig"};
+    if (legacy) args << "-l";
+    run_tool("minisign", args);
+    return read_all(www + "/" + name + ".minisig");
+  }
+
+  update::download_request request_for(const QString& url, const QByteArray& signature, const QString& version = "1.0.3") {
+    update::download_request r;
+    r.entry = {version, url, signature};
+    r.install_dir = install;
+    r.public_key = test_public_key;
+    r.ca_file = ca_file;
+    return r;
+  }
+
+  struct outcome {
+    std::vector<double> progress;
+    bool finalized = false;
+    std::vector<QString> errors;
+  };
+
+  // Runs the download worker on its own thread and the posted calls here.
+  outcome download(update::download_request r) {
+    outcome o;
+    ui_queue ui;
+    update::start_download(std::move(r), ui.poster(),
+                           {[&](double f) { o.progress.push_back(f); }, [&] { o.finalized = true; },
+                            [&](QString m) { o.errors.push_back(m); }});
+    EXPECT_TRUE(ui.run_until([&] { return o.finalized || !o.errors.empty(); }, 120s));
+    // Nothing else arrives after the last call of the worker.
+    EXPECT_EQ(ui.pending(), 0u);
+    return o;
+  }
+
+  // The installation still holds the old program and nothing of the new one.
+  void expect_untouched() {
+    EXPECT_EQ(read_all(install + "/tridano.exe"), "old program");
+    EXPECT_TRUE(QFile::exists(install + "/_internal/old.txt"));
+    EXPECT_FALSE(QFile::exists(install + "/update.bat"));
+    EXPECT_FALSE(QFile::exists(install + "/temp_update/tridano.exe"));
+    EXPECT_FALSE(QFile::exists(install + "/x"));
+    EXPECT_FALSE(QFile::exists(root + "/x"));
+    EXPECT_FALSE(QFile::exists(install + "/temp_update/x"));
+  }
+
+  QTemporaryDir tmp;
+  QString root, pki, www, install, ca_file;
+  QByteArray test_public_key;
+  std::vector<std::unique_ptr<QProcess>> servers;
+};
+
+}  // namespace update_fixture
