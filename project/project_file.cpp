@@ -246,21 +246,29 @@ bool emit_project(const project_context& context, const std::vector<QStringList>
     std::atomic<bool> stop = false;
     std::vector<std::thread> threads;
     threads.reserve(workers);
-    for (std::size_t w = 0; w < workers; ++w) {
-      threads.emplace_back([&, w] {
-        for (std::size_t k = w + 1; k < piece_count; k += workers) {
-          try {
-            promised[k].set_value(stop ? QByteArray() : piece(k));
-          } catch (...) {
-            promised[k].set_exception(std::current_exception());
+    try {
+      for (std::size_t w = 0; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+          for (std::size_t k = w + 1; k < piece_count; k += workers) {
+            try {
+              promised[k].set_value(stop ? QByteArray() : piece(k));
+            } catch (...) {
+              promised[k].set_exception(std::current_exception());
+            }
           }
-        }
-      });
+        });
+      }
+    } catch (const std::exception&) {
+      // The system gave fewer threads than asked for: the pieces of the
+      // workers that did not start are formatted below, on this thread.
     }
+    const std::size_t started = threads.size();
     bool ok = true;
     try {
       ok = consume(piece(0));
-      for (std::size_t k = 1; ok && k < piece_count; ++k) ok = consume(done[k].get());
+      for (std::size_t k = 1; ok && k < piece_count; ++k) {
+        ok = consume((k - 1) % workers < started ? done[k].get() : piece(k));
+      }
     } catch (...) {
       stop = true;
       for (std::thread& t : threads) t.join();

@@ -48,7 +48,12 @@ struct scripted_dialogs : dialogs {
     save_requests.push_back({caption, proposed, suffix, label, pattern});
     return next_path();
   }
-  QString ask_open_path(const QString&, const QString&, const QString&) override {
+  struct open_request {
+    QString filter_label, pattern;
+  };
+  std::vector<open_request> open_requests;
+  QString ask_open_path(const QString&, const QString& label, const QString& pattern) override {
+    open_requests.push_back({label, pattern});
     return next_path();
   }
   QString next_path() {
@@ -867,6 +872,7 @@ TEST_F(project_window_test, save_writes_the_rows_and_choices_and_load_brings_the
   EXPECT_EQ(boxes.save_requests[0].proposed_name, QStringLiteral("Velmora Hospital.tdn"));
   EXPECT_EQ(boxes.save_requests[0].filter_label, QStringLiteral("Tridano"));
   EXPECT_EQ(boxes.save_requests[0].pattern, QStringLiteral("*.tdn"));
+  EXPECT_EQ(boxes.save_requests[0].default_suffix, QStringLiteral(".tdn"));
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Success"));
   EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Project and settings saved successfully"));
@@ -886,6 +892,9 @@ TEST_F(project_window_test, save_writes_the_rows_and_choices_and_load_brings_the
   boxes.paths.push_back(path);
   w->load_file();
   settle();
+  ASSERT_EQ(boxes.open_requests.size(), 1u);
+  EXPECT_EQ(boxes.open_requests[0].filter_label, QStringLiteral("Tridano"));
+  EXPECT_EQ(boxes.open_requests[0].pattern, QStringLiteral("*.tdn"));
   EXPECT_TRUE(boxes.shown.empty());
   auto loaded = rows_of(*w);
   ASSERT_EQ(loaded.size(), 2u);
@@ -1007,6 +1016,13 @@ TEST_F(project_window_test, project_named_on_the_command_line_opens_at_start_up)
   write_all(path, project::write_project(c, {row}));
 
   make_window({QStringLiteral("tridano.exe"), path});
+  // Construction alone (the first load, then the figure filled for its
+  // choices) already ends in the loaded state.
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano - PLANT.TDN"));
+  EXPECT_EQ(w->mat_var.get(), QStringLiteral("Aluminium"));
+  EXPECT_EQ(w->csa_var.get(), QStringLiteral("16"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("3.479"));
   // The second, scheduled load runs once the event loop does; it ends in the same state.
   QTest::qWait(400);
   settle();
