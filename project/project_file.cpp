@@ -707,16 +707,22 @@ result<project_data, QString> read_project(const QByteArray& bytes) {
 result<project_data, QString> load_project_file(const QString& path) {
   const QFileInfo info(path);
   if (info.isDir()) return failed{QStringLiteral("%1 is a folder, not a file").arg(info.fileName())};
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return failed{QStringLiteral("cannot open %1: %2").arg(info.fileName(), file.errorString())};
+  // Memory can run out for a file far larger than any project; that is a
+  // failed load like any other, not the end of the program.
+  try {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      return failed{QStringLiteral("cannot open %1: %2").arg(info.fileName(), file.errorString())};
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+      return failed{QStringLiteral("cannot read %1: %2").arg(info.fileName(), file.errorString())};
+    }
+    file.close();
+    return read_project(bytes);
+  } catch (const std::exception& e) {
+    return failed{QStringLiteral("cannot read %1: %2").arg(info.fileName(), QString::fromUtf8(e.what()))};
   }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    return failed{QStringLiteral("cannot read %1: %2").arg(info.fileName(), file.errorString())};
-  }
-  file.close();
-  return read_project(bytes);
 }
 
 result<bool, QString> save_project_file(const QString& path, const project_context& context,
