@@ -80,7 +80,9 @@ class byte_sink {
 
 // Appends the text as a JSON string literal that holds ASCII only: every
 // UTF-16 code unit outside the printable ASCII range becomes \uXXXX (so a
-// character above U+FFFF comes out as its surrogate pair).
+// character above U+FFFF comes out as its surrogate pair). A surrogate
+// without its partner is no character and no reader takes it back: it is
+// written as U+FFFD, so that every saved file loads again.
 void append_string(byte_sink& out, QStringView text) {
   static constexpr char hex[] = "0123456789abcdef";
   const char16_t* p = text.utf16();
@@ -90,10 +92,15 @@ void append_string(byte_sink& out, QStringView text) {
   char* const first = dst;
   *dst++ = '"';
   for (; p != end; ++p) {
-    const char16_t u = *p;
+    char16_t u = *p;
     if (u >= 0x20 && u < 0x7f && u != '"' && u != '\\') {
       *dst++ = static_cast<char>(u);
       continue;
+    }
+    if (QChar::isSurrogate(u)) {
+      const bool paired = QChar::isHighSurrogate(u) ? p + 1 != end && QChar::isLowSurrogate(p[1])
+                                                    : p != text.utf16() && QChar::isHighSurrogate(p[-1]);
+      if (!paired) u = 0xfffd;
     }
     *dst++ = '\\';
     switch (u) {

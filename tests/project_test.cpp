@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#include <iterator>
 #include <system_error>
 #include <thread>
 #ifdef Q_OS_UNIX
@@ -203,6 +204,25 @@ TEST(project_round_trip, context_and_rows_come_back) {
     EXPECT_EQ(loaded->totals.text, "Total VD: 9.39 V (2.34%)");
     EXPECT_EQ(loaded->totals.colour, "white");
   }
+}
+
+TEST(project_round_trip, unpaired_surrogates_are_saved_as_replacement_characters) {
+  // A text can hold half a surrogate pair (pasted from elsewhere); no reader
+  // takes that back, so the save writes U+FFFD and the file still loads.
+  const char16_t units[] = {u'a', 0xd800, u'b', 0xdc00, 0xd83d, 0xd83d, 0xde00, 0xde00, 0xd800};
+  const QString odd = QString::fromUtf16(units, std::size(units));
+  project::project_context context;
+  context.project_name = odd;
+  QStringList row = first_example;
+  row[0] = odd;
+  const QByteArray bytes = project::write_project(context, {row}, "\n");
+  EXPECT_TRUE(bytes.contains("\"project_name\": \"a\\ufffdb\\ufffd\\ufffd\\ud83d\\ude00\\ufffd\\ufffd\",\n"))
+      << bytes.left(300).toStdString();
+  const auto loaded = project::read_project(bytes);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+  const QString expected = QString::fromUtf16(u"a\ufffdb\ufffd\ufffd\U0001F600\ufffd\ufffd");
+  EXPECT_EQ(loaded->context->project_name, expected);
+  EXPECT_EQ(loaded->rows[0][0], expected);
 }
 
 TEST(project_round_trip, large_table_keeps_its_order) {
