@@ -330,7 +330,7 @@ void tridano::build_summary_bar() {
   summary_frame->setFixedHeight(80);
   summary_frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* bar = new QHBoxLayout(summary_frame);
-  bar->setContentsMargins(0, 0, 10, 0);
+  bar->setContentsMargins(0, 0, 0, 0);
   bar->setSpacing(0);
 
   total_label = new QLabel(calc::initial_totals_text(), summary_frame);
