@@ -136,6 +136,9 @@ tridano::~tridano() {
 
 void tridano::setup_ui() {
   grid = new QGridLayout(this);
+  // The window takes no minimum size from its contents: on a small screen
+  // the user can still make it narrower than the summary bar's buttons.
+  grid->setSizeConstraint(QLayout::SetNoConstraint);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(0);
   grid->setColumnStretch(0, 0);

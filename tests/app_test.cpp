@@ -202,6 +202,11 @@ TEST_F(window_test, regions_keep_their_sizes_when_the_window_grows) {
   EXPECT_EQ(w->main_frame->height(), 1100 - 10 - 10 - 80 - 80 - 10 - 10);
   // The side panel ends level with the bottom of the version bar.
   EXPECT_EQ(w->sidebar->geometry().bottom(), w->version_frame->geometry().bottom());
+  // No minimum size: the window can be made smaller than its contents ask for.
+  w->resize(900, 500);
+  settle();
+  EXPECT_EQ(w->size(), QSize(900, 500));
+  EXPECT_EQ(w->sidebar->width(), 380);
 }
 
 TEST_F(window_test, summary_buttons_read_left_to_right) {
@@ -214,6 +219,17 @@ TEST_F(window_test, summary_buttons_read_left_to_right) {
   EXPECT_EQ(texts, (QStringList{"Save Project", "Load Project", "Export PDF Report", "RESET",
                                 "DELETE"}));
   EXPECT_EQ(w->pdf_btn->width(), 135);
+  EXPECT_EQ(w->load_btn->width(), 100);
+  EXPECT_EQ(w->save_btn->width(), 100);
+  // The fills as drawn, not only as asked for.
+  const std::pair<QPushButton*, const char*> fills[] = {
+      {w->save_btn, "#34495e"}, {w->load_btn, "#34495e"}, {w->pdf_btn, "#2980b9"},
+      {w->reset_btn, "#c0392b"}, {w->delete_btn, "#d35400"}, {w->add_btn, "#27ae60"}};
+  for (const auto& [button, fill] : fills) {
+    const QImage image = button->grab().toImage();
+    EXPECT_EQ(image.pixelColor(2, image.height() / 2), QColor(QLatin1String(fill)))
+        << button->text().toStdString();
+  }
   EXPECT_LT(w->total_label->mapTo(w.get(), QPoint(0, 0)).x(), order.front().first);
   // Each button keeps 10 to either side, DELETE included at the bar's right edge.
   const int delete_right = w->delete_btn->mapTo(w->summary_frame, QPoint(w->delete_btn->width(), 0)).x();
