@@ -54,7 +54,9 @@ result<std::monostate, QString> write_and_start_installer(const QString& install
 
 #ifdef _WIN32
   const bool started =
-      QProcess::startDetached(interpreter, {QStringLiteral("/c"), QStringLiteral("update.bat")}, install_dir);
+      // ".\update.bat": the working folder's own script, also where the
+      // interpreter is told not to search the working folder for commands.
+      QProcess::startDetached(interpreter, {QStringLiteral("/c"), QStringLiteral(".\\update.bat")}, install_dir);
 #else
   // The stand-in checks the whole script, detaches and exits at once: its
   // exit status says whether the script was accepted and is now running.
