@@ -318,6 +318,29 @@ TEST_F(update_env, leftovers_of_an_earlier_attempt_are_replaced) {
   EXPECT_TRUE(QFile::exists(install + "/temp_update/_internal/logo.png"));
 }
 
+// Links named like the updater's files, already in the installation folder,
+// are replaced; what they point at is never written.
+TEST_F(update_env, links_in_the_place_of_the_updaters_files_are_not_written_through) {
+  QTemporaryDir elsewhere;
+  const QString outside = elsewhere.path() + "/precious.txt";
+  write_all(outside, "precious");
+  ASSERT_TRUE(QFile::link(outside, install + "/update.zip"));
+  make_zip(www + "/update.zip", good_archive());
+  const QByteArray signature = sign("update.zip", "tridano 1.0.3");
+  const QString base = start_server();
+  const outcome o = download(request_for(base + "/files/update.zip", signature));
+  ASSERT_TRUE(o.finalized);
+  EXPECT_EQ(read_all(outside), "precious");
+  EXPECT_FALSE(QFileInfo(install + "/update.zip").isSymLink());
+
+  ASSERT_TRUE(QFile::link(outside, install + "/update.bat"));
+  write_all(root + "/refuse", "#!/bin/sh\nexit 1\n");
+  QFile::setPermissions(root + "/refuse", QFile::ReadOwner | QFile::ExeOwner);
+  EXPECT_FALSE(update::finalize_update(install, root + "/refuse").ok());
+  EXPECT_EQ(read_all(outside), "precious");
+  EXPECT_FALSE(QFileInfo::exists(install + "/update.bat"));
+}
+
 // Each case changes one thing of a good update; none may install anything.
 struct bad_download {
   const char* name;
