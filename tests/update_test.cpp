@@ -583,6 +583,7 @@ TEST(standin_runs, never_works_through_links_already_in_the_folder) {
   write_all(d + "/src/linked/new.txt", "new");
   write_all(d + "/src/linked_file", "replaced");
   write_all(d + "/s.bat",
+            "xcopy /e /y /q \"src\\*\" \"linked\"\r\n"
             "xcopy /e /y /q \"src\\*\" \".\"\r\n"
             "start \"\" \"tridano.exe\"\r\n"
             "del \"%~f0\"\r\n");
@@ -594,7 +595,7 @@ TEST(standin_runs, never_works_through_links_already_in_the_folder) {
   ASSERT_FALSE(QFile::exists(d + "/s.bat"));
   QThread::msleep(200);  // a wrongly started program would leave its mark by now
   EXPECT_EQ(read_all(out + "/keep.txt"), "outside");
-  EXPECT_FALSE(QFile::exists(out + "/folder/new.txt"));
+  EXPECT_TRUE(QDir(out + "/folder").isEmpty());
   EXPECT_FALSE(QFile::exists(out + "/started.mark"));
   EXPECT_FALSE(QFileInfo(d + "/linked").isSymLink());
   EXPECT_EQ(read_all(d + "/linked/new.txt"), "new");

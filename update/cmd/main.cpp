@@ -267,7 +267,11 @@ void run(const command& c, const fs::path& script) {
       fs::remove(script, ec);
       break;
     case op::copy_tree:
-      if (fs::is_directory(fs::symlink_status(c.path, ec))) copy_tree(c.path, c.target);
+      if (fs::is_directory(fs::symlink_status(c.path, ec))) {
+        if (!fs::exists(fs::symlink_status(c.target, ec))) fs::create_directory(c.target, ec);
+        // a link as the destination is not followed either
+        if (fs::is_directory(fs::symlink_status(c.target, ec))) copy_tree(c.path, c.target);
+      }
       break;
     case op::start:
       // Only a program file of the folder itself, never what a link points at.
