@@ -1,8 +1,10 @@
 // tridano-cmd: runs the updater's installer script "update.bat" where the
 // Windows command interpreter is missing. It reads the whole script first and
 // refuses to run it unless every line is one of the few commands the
-// installer uses, each with paths that stay inside the script's folder; then
-// it detaches from its caller and carries the commands out as Windows would.
+// installer uses, each naming only entries directly in the script's folder;
+// then it detaches from its caller and carries the commands out as Windows
+// would, except that it never follows a link: a link is removed or replaced,
+// never written, deleted or started through.
 //
 // Usage: tridano-cmd SCRIPT. Exit status 0: accepted and running in the
 // background; 2: refused (nothing was done).
