@@ -209,6 +209,34 @@ TEST_F(window_update, a_server_that_does_not_answer_leaves_the_window_working) {
 // ---------------------------------------------------------------------------
 // "Update Now"
 
+// The window may also go while the download waits for the server: the
+// worker's error, posted when the transfer breaks off, reaches no window.
+TEST_F(window_update, the_window_may_go_while_the_download_waits) {
+  make_zip(www + "/update.zip", good_archive());
+  const QByteArray signature = sign("update.zip", "tridano 1.0.3");
+  const QString base = start_server();
+  announce(base, "1.0.3", signature);
+  QByteArray manifest = read_all(www + "/version.json");
+  manifest.replace("/files/update.zip", "/stall/update.zip");
+  write_all(www + "/version.json", manifest);
+  make_window(options_for(base + "/files/version.json"));
+  wait_for_notice();
+  QTest::mouseClick(w->update_btn, Qt::LeftButton);
+  ASSERT_NE(w->upd_progress, nullptr);
+  std::weak_ptr<update_post_gate> gate = w->update_gate;
+  // The file is opened once the body begins.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(install + "/update.zip"); }, 60000));
+  EXPECT_FALSE(workers_done());
+
+  w.reset();
+  for (auto& s : servers) s->kill();
+  for (int i = 0; i < 1200 && !gate.expired(); ++i) QThread::msleep(50);
+  EXPECT_TRUE(gate.expired());
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(boxes.shown.empty());
+  expect_untouched();
+}
+
 TEST_F(window_update, update_now_downloads_installs_and_ends_the_event_loop) {
   const QString base = serve_release();
   make_window(options_for(base + "/files/version.json"));

@@ -318,6 +318,29 @@ TEST_F(update_env, leftovers_of_an_earlier_attempt_are_replaced) {
   EXPECT_TRUE(QFile::exists(install + "/temp_update/_internal/logo.png"));
 }
 
+// Links named like the updater's files, already in the installation folder,
+// are replaced; what they point at is never written.
+TEST_F(update_env, links_in_the_place_of_the_updaters_files_are_not_written_through) {
+  QTemporaryDir elsewhere;
+  const QString outside = elsewhere.path() + "/precious.txt";
+  write_all(outside, "precious");
+  ASSERT_TRUE(QFile::link(outside, install + "/update.zip"));
+  make_zip(www + "/update.zip", good_archive());
+  const QByteArray signature = sign("update.zip", "tridano 1.0.3");
+  const QString base = start_server();
+  const outcome o = download(request_for(base + "/files/update.zip", signature));
+  ASSERT_TRUE(o.finalized);
+  EXPECT_EQ(read_all(outside), "precious");
+  EXPECT_FALSE(QFileInfo(install + "/update.zip").isSymLink());
+
+  ASSERT_TRUE(QFile::link(outside, install + "/update.bat"));
+  write_all(root + "/refuse", "#!/bin/sh\nexit 1\n");
+  QFile::setPermissions(root + "/refuse", QFile::ReadOwner | QFile::ExeOwner);
+  EXPECT_FALSE(update::finalize_update(install, root + "/refuse").ok());
+  EXPECT_EQ(read_all(outside), "precious");
+  EXPECT_FALSE(QFileInfo::exists(install + "/update.bat"));
+}
+
 // Each case changes one thing of a good update; none may install anything.
 struct bad_download {
   const char* name;
@@ -366,6 +389,10 @@ std::vector<bad_download> bad_downloads() {
   add({.name = "link", .archive = with({{"_internal/x", "../../..", 0120777}})});
   add({.name = "device", .archive = with({{"_internal/x", "", 0020644}})});
   add({.name = "names_differ_in_case_only", .archive = with({{"_internal/LOGO.png", "other"}})});
+  add({.name = "folder_spelt_two_ways", .archive = with({{"_INTERNAL/other.png", "other"}})});
+  add({.name = "trailing_dot", .archive = with({{"tridano.exe.", "evil"}})});
+  add({.name = "parent_step_with_trailing_blank", .archive = with({{"_internal/.. /x", "evil"}})});
+  add({.name = "device_name", .archive = with({{"_internal/nul.txt", "evil"}})});
   // Two entries of the very same name: made under different names, then one
   // is renamed in the archive's bytes (local header and central directory).
   add({.name = "duplicate_names",
@@ -499,7 +526,9 @@ INSTANTIATE_TEST_SUITE_P(lines, standin_refuses,
                                            "xcopy /e /y /q \"temp_update\" \".\"", "xcopy /e /y /q \"temp_update\\*\" \"..\"",
                                            "copy a b", "set X=1", "timeout /t -1 /nobreak > nul", "timeout /t 2 > nul",
                                            "dir > out.txt", "if exist \"a\" start \"\" \"b\"", "if not exist \"a\" del /q \"a\"",
-                                           "start \"\" \"/bin/sh\"", "del \"%~f1\"", "call other.bat", "\"unclosed"),
+                                           "start \"\" \"/bin/sh\"", "del \"%~f1\"", "call other.bat", "\"unclosed",
+                                           "rd /s /q \"sub\\dir\"", "del /q \"sub/victim.txt\"", "rd /s /q \".. \"",
+                                           "del /q \"victim.txt.\"", "rd /s /q \"...\""),
                          [](const auto& info) { return "line_" + std::to_string(info.index); });
 
 TEST(standin_runs, windows_meaning_of_the_commands) {
@@ -534,6 +563,53 @@ TEST(standin_runs, windows_meaning_of_the_commands) {
   EXPECT_EQ(read_all(d + "/dest/one.txt"), "1");
   EXPECT_EQ(read_all(d + "/dest/nested/two.txt"), "2");
   EXPECT_TRUE(QFileInfo(d + "/dest/empty").isDir());
+}
+
+// Links already in the folder never carry the stand-in's work outside it:
+// xcopy replaces a link in its way instead of writing through it, start runs
+// only a program file of the folder, and a script reached through a link is
+// refused rather than run in the folder the link points into.
+TEST(standin_runs, never_works_through_links_already_in_the_folder) {
+  QTemporaryDir dir, elsewhere;
+  const QString d = dir.path();
+  const QString out = elsewhere.path();
+  write_all(out + "/keep.txt", "outside");
+  QDir().mkpath(out + "/folder");
+  write_all(out + "/program", ("#!/bin/sh\ntouch '" + out + "/started.mark'\n").toUtf8());
+  QFile::setPermissions(out + "/program", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ASSERT_TRUE(QFile::link(out + "/folder", d + "/linked"));
+  ASSERT_TRUE(QFile::link(out + "/keep.txt", d + "/linked_file"));
+  ASSERT_TRUE(QFile::link(out + "/program", d + "/tridano.exe"));
+  write_all(d + "/src/linked/new.txt", "new");
+  write_all(d + "/src/linked_file", "replaced");
+  write_all(d + "/s.bat",
+            "xcopy /e /y /q \"src\\*\" \"linked\"\r\n"
+            "xcopy /e /y /q \"src\\*\" \".\"\r\n"
+            "start \"\" \"tridano.exe\"\r\n"
+            "del \"%~f0\"\r\n");
+  QProcess p;
+  p.start(QStringLiteral(TRIDANO_CMD_STANDIN), {d + "/s.bat"});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  for (int i = 0; i < 200 && QFile::exists(d + "/s.bat"); ++i) QThread::msleep(50);
+  ASSERT_FALSE(QFile::exists(d + "/s.bat"));
+  QThread::msleep(200);  // a wrongly started program would leave its mark by now
+  EXPECT_EQ(read_all(out + "/keep.txt"), "outside");
+  EXPECT_TRUE(QDir(out + "/folder").isEmpty());
+  EXPECT_FALSE(QFile::exists(out + "/started.mark"));
+  EXPECT_FALSE(QFileInfo(d + "/linked").isSymLink());
+  EXPECT_EQ(read_all(d + "/linked/new.txt"), "new");
+  EXPECT_FALSE(QFileInfo(d + "/linked_file").isSymLink());
+  EXPECT_EQ(read_all(d + "/linked_file"), "replaced");
+
+  write_all(out + "/s.bat", "del /q \"keep.txt\"\r\n");
+  ASSERT_TRUE(QFile::link(out + "/s.bat", d + "/linked.bat"));
+  QProcess q;
+  q.start(QStringLiteral(TRIDANO_CMD_STANDIN), {d + "/linked.bat"});
+  ASSERT_TRUE(q.waitForFinished(20000));
+  EXPECT_EQ(q.exitCode(), 2);
+  QThread::msleep(50);
+  EXPECT_EQ(read_all(out + "/keep.txt"), "outside");
 }
 
 }  // namespace

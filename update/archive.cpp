@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <QFile>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -40,6 +41,16 @@ fs::path to_path(const QString& s) {
 
 QString shown_name(const std::string& name) { return QStringLiteral("\"%1\"").arg(QString::fromUtf8(name.c_str())); }
 
+bool is_device_name(const std::string& part) {
+  std::string stem = part.substr(0, part.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem) c = char(std::tolower(static_cast<unsigned char>(c)));
+  static const std::set<std::string> devices = {"con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4",
+                                                "com5", "com6", "com7", "com8", "com9", "lpt1", "lpt2", "lpt3",
+                                                "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9", "conin$", "conout$"};
+  return devices.count(stem) != 0;
+}
+
 // Splits an entry name into its components; false when the name could land
 // outside the target folder or cannot be a Windows file name.
 bool split_name(const std::string& name, bool& folder, std::vector<std::string>& parts) {
@@ -54,6 +65,9 @@ bool split_name(const std::string& name, bool& folder, std::vector<std::string>&
   for (std::size_t i = 0; i <= body.size(); ++i) {
     if (i == body.size() || body[i] == '/' || body[i] == '\\') {
       if (part.empty() || part == "." || part == "..") return false;
+      // Windows drops a trailing dot or blank (".. " would mean "..") and
+      // gives device names such as "nul" or "con.txt" to the device.
+      if (part.back() == '.' || part.back() == ' ' || is_device_name(part)) return false;
       parts.push_back(part);
       part.clear();
     } else {
@@ -81,7 +95,8 @@ result<std::vector<planned_entry>, QString> plan(zip_t* z, const unpack_limits& 
     return failed{QStringLiteral("the archive has more than %1 entries").arg(limits.max_entries)};
 
   std::vector<planned_entry> entries;
-  std::map<std::string, std::string> seen;  // folded name -> name
+  std::map<std::string, std::string> seen;      // folded name -> name
+  std::map<std::string, std::string> spelling;  // folded path or folder on the way -> as spelt
   std::set<std::string> folders, files;     // folded
   bool has_program = false, has_support = false;
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -117,7 +132,15 @@ result<std::vector<planned_entry>, QString> plan(zip_t* z, const unpack_limits& 
     if (!seen.emplace(key, name).second)
       return failed{QStringLiteral("the archive holds both %1 and %2").arg(shown_name(seen[key]), shown_name(name))};
     (folder ? folders : files).insert(key);
-    for (std::size_t n = 1; n < parts.size(); ++n) folders.insert(fold_case(join(parts, n)));
+    // Every folder on the way is spelt one way only: "Dir/a" and "dir/b"
+    // would be one folder on Windows and two elsewhere.
+    for (std::size_t n = 1; n <= parts.size(); ++n) {
+      const std::string prefix = join(parts, n);
+      const auto [at, fresh] = spelling.emplace(fold_case(prefix), prefix);
+      if (!fresh && at->second != prefix)
+        return failed{QStringLiteral("the archive holds both %1 and %2").arg(shown_name(at->second), shown_name(prefix))};
+      if (n < parts.size()) folders.insert(fold_case(prefix));
+    }
     if (parts.size() == 1 && !folder && path == "tridano.exe") has_program = true;
     if (parts[0] == "_internal" && (folder || parts.size() > 1)) has_support = true;
     entries.push_back({zip_uint64_t(i), path, folder, executable});

@@ -17,8 +17,9 @@ struct unpack_limits {
 
 // Unpacks the ZIP archive `zip_path` into the new folder `target`. Refused:
 // names that are absolute, hold ":" or a character Windows forbids, have an
-// empty, "." or ".." component (both / and \ separate); names equal but for
-// letter case; links and other entries that are neither file nor folder; a
+// empty, "." or ".." component (both / and \ separate), a component ending in
+// a dot or a blank, or a Windows device name; names equal but for letter case,
+// also in a folder on the way; links and other entries that are neither file nor folder; a
 // top level without the file "tridano.exe" and the folder "_internal"; more
 // than the limits allow. File entries keep their executable bit.
 result<std::monostate, QString> unpack_archive(const QString& zip_path, const QString& target,

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -100,6 +101,8 @@ bool open_target(file_sink& s) {
     }
     s.total = *total;
   }
+  // A link in the file's place is replaced, not written through.
+  if (QFileInfo(s.path).isSymLink()) QFile::remove(s.path);
   s.file = std::fopen(QFile::encodeName(s.path).constData(), "wb");
   if (!s.file) {
     s.failure = QStringLiteral("cannot write %1").arg(s.path);

@@ -48,13 +48,17 @@ result<std::monostate, QString> write_and_start_installer(const QString& install
 
   const QDir dir(install_dir);
   const QString script = dir.filePath(QStringLiteral("update.bat"));
+  // QSaveFile writes through a link; a link in the script's place goes first.
+  if (QFileInfo(script).isSymLink()) QFile::remove(script);
   QSaveFile file(script);
   if (!file.open(QIODevice::WriteOnly) || file.write(installer_script()) < 0 || !file.commit())
     return failed{QStringLiteral("cannot write the installer script into %1").arg(install_dir)};
 
 #ifdef _WIN32
   const bool started =
-      QProcess::startDetached(interpreter, {QStringLiteral("/c"), QStringLiteral("update.bat")}, install_dir);
+      // ".\update.bat": the working folder's own script, also where the
+      // interpreter is told not to search the working folder for commands.
+      QProcess::startDetached(interpreter, {QStringLiteral("/c"), QStringLiteral(".\\update.bat")}, install_dir);
 #else
   // The stand-in checks the whole script, detaches and exits at once: its
   // exit status says whether the script was accepted and is now running.

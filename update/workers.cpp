@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <exception>
 #include <filesystem>
 #include <thread>
 
@@ -42,9 +43,7 @@ result<std::monostate, QString> download_and_unpack(const download_request& r, c
   return unpack_archive(zip_path, unpack_path, r.unpack);
 }
 
-}  // namespace
-
-void check_for_updates(const check_request& request, const post_fn& post, const check_events& events) {
+void check_once(const check_request& request, const post_fn& post, const check_events& events) {
   auto body = https_get(request.url, https_options{request.ca_file}, request.time_limit, max_manifest);
   if (!body) return;
   auto entry = parse_manifest(*body);
@@ -55,6 +54,15 @@ void check_for_updates(const check_request& request, const post_fn& post, const 
   post([show = events.show_update_ui, v = entry->version] { show(v); });
 }
 
+}  // namespace
+
+void check_for_updates(const check_request& request, const post_fn& post, const check_events& events) {
+  try {
+    check_once(request, post, events);
+  } catch (const std::exception&) {  // silent, as every failure of the check
+  }
+}
+
 void start_check(check_request request, post_fn post, check_events events) {
   std::thread([request = std::move(request), post = std::move(post), events = std::move(events)] {
     check_for_updates(request, post, events);
@@ -62,7 +70,12 @@ void start_check(check_request request, post_fn post, check_events events) {
 }
 
 void download_logic(const download_request& request, const post_fn& post, const download_events& events) {
-  auto done = download_and_unpack(request, post, events);
+  result<std::monostate, QString> done = std::monostate{};
+  try {
+    done = download_and_unpack(request, post, events);
+  } catch (const std::exception& e) {  // out of memory, a file system error: still one error box
+    done = failed{QString::fromLocal8Bit(e.what())};
+  }
   if (done) {
     post([finalize = events.finalize_update] { finalize(); });
   } else {

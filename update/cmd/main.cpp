@@ -1,8 +1,10 @@
 // tridano-cmd: runs the updater's installer script "update.bat" where the
 // Windows command interpreter is missing. It reads the whole script first and
 // refuses to run it unless every line is one of the few commands the
-// installer uses, each with paths that stay inside the script's folder; then
-// it detaches from its caller and carries the commands out as Windows would.
+// installer uses, each naming only entries directly in the script's folder;
+// then it detaches from its caller and carries the commands out as Windows
+// would, except that it never follows a link: a link is removed or replaced,
+// never written, deleted or started through.
 //
 // Usage: tridano-cmd SCRIPT. Exit status 0: accepted and running in the
 // background; 2: refused (nothing was done).
@@ -14,6 +16,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -80,7 +83,9 @@ std::vector<token> tokenize(const std::string& line) {
   return out;
 }
 
-// A path that names something inside the script's folder.
+// A name directly inside the script's folder. Deeper paths are refused, so
+// no folder link already present can carry a command elsewhere; so are names
+// that Windows would shorten (a trailing dot or blank: ".. " means "..").
 std::string checked_path(const token& t, bool allow_dot = false) {
   if (!t.quoted) throw refusal{"paths must be quoted"};
   const std::string& p = t.text;
@@ -90,19 +95,10 @@ std::string checked_path(const token& t, bool allow_dot = false) {
   for (unsigned char c : p)
     if (c < 0x20 || std::string(":*?<>|%!^&").find(char(c)) != std::string::npos)
       throw refusal{"the path \"" + p + "\""};
-  std::string part;
-  for (std::size_t i = 0; i <= p.size(); ++i) {
-    if (i == p.size() || p[i] == '/' || p[i] == '\\') {
-      if (part.empty() || part == "." || part == "..") throw refusal{"the path \"" + p + "\" leaves the folder"};
-      part.clear();
-    } else {
-      part += p[i];
-    }
-  }
-  std::string out = p;
-  for (char& c : out)
-    if (c == '\\') c = '/';
-  return out;
+  if (p.find_first_of("/\\") != std::string::npos || p == "." || p == "..")
+    throw refusal{"the path \"" + p + "\" is not a name in the script's folder"};
+  if (p.back() == '.' || p.back() == ' ') throw refusal{"the path \"" + p + "\" ends in a dot or a blank"};
+  return p;
 }
 
 bool is_word(const std::vector<token>& t, std::size_t i, const char* word) {
@@ -223,6 +219,28 @@ void start_program(const fs::path& program) {
   _exit(127);
 }
 
+// xcopy /e /y: copies the files and folders (empty ones too) below `from`
+// into `to`, replacing files. Links are neither copied nor written through:
+// a link in the way at the destination is replaced by the copied entry, so
+// nothing outside the folder is ever written.
+void copy_tree(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(from, ec)) {
+    const fs::file_status source = e.symlink_status(ec);
+    const fs::path dest = to / e.path().filename();
+    const fs::file_status there = fs::symlink_status(dest, ec);
+    if (fs::is_directory(source)) {
+      if (fs::is_symlink(there)) fs::remove(dest, ec);
+      fs::create_directory(dest, ec);
+      if (fs::is_directory(fs::symlink_status(dest, ec))) copy_tree(e.path(), dest);
+    } else if (fs::is_regular_file(source)) {
+      if (fs::is_symlink(there)) fs::remove(dest, ec);
+      if (fs::is_directory(fs::symlink_status(dest, ec))) continue;
+      fs::copy_file(e.path(), dest, fs::copy_options::overwrite_existing, ec);
+    }
+  }
+}
+
 // Carries out one command with its Windows meaning. Like the real
 // interpreter, a failing command does not stop the script.
 void run(const command& c, const fs::path& script) {
@@ -251,13 +269,15 @@ void run(const command& c, const fs::path& script) {
       fs::remove(script, ec);
       break;
     case op::copy_tree:
-      if (fs::is_directory(fs::symlink_status(c.path, ec)))
-        fs::copy(c.path, c.target,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks,
-                 ec);
+      if (fs::is_directory(fs::symlink_status(c.path, ec))) {
+        if (!fs::exists(fs::symlink_status(c.target, ec))) fs::create_directory(c.target, ec);
+        // a link as the destination is not followed either
+        if (fs::is_directory(fs::symlink_status(c.target, ec))) copy_tree(c.path, c.target);
+      }
       break;
     case op::start:
-      start_program(fs::absolute(c.path, ec));
+      // Only a program file of the folder itself, never what a link points at.
+      if (fs::is_regular_file(fs::symlink_status(c.path, ec))) start_program(fs::absolute(c.path, ec));
       break;
   }
 }
@@ -290,9 +310,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::error_code ec;
-  const fs::path script = fs::canonical(argv[1], ec);
-  if (ec) {
-    std::fprintf(stderr, "tridano-cmd: cannot find %s\n", argv[1]);
+  // The script's own folder is where it runs; a link named like the script
+  // must not move the work to the folder it points into.
+  const fs::path script = fs::absolute(argv[1], ec);
+  if (ec || !fs::is_regular_file(fs::symlink_status(script, ec))) {
+    std::fprintf(stderr, "tridano-cmd: cannot find %s (or it is not a plain file)\n", argv[1]);
     return 2;
   }
   std::ifstream in(script, std::ios::binary);
@@ -320,6 +342,11 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::fflush(stderr);
   if (!detach()) return 1;
-  for (const command& c : commands) run(c, script);
+  for (const command& c : commands) {
+    try {
+      run(c, script);
+    } catch (const std::exception&) {  // a failing command does not stop the script
+    }
+  }
   return 0;
 }
