@@ -77,6 +77,8 @@ TEST(cli_calc, failures_and_usage_errors) {
       {"calc --power .", 1, "Input Error: Please enter valid numeric values.", ""},
       {"calc --power 1 --voltage 0", 1, "Error: An unexpected error occurred:", ""},
       {"calc --power 1 --runs inf", 1, "Error: An unexpected error occurred:", ""},
+      {"calc --power 1 --voltage 0 --pf inf --json", 1, "Error: An unexpected error occurred:",
+       "{\"kind\": \"error\", \"title\": \"Error\", \"message\": \"An unexpected error occurred: division by zero\"}\n"},
       // an unknown cable has no figure: the field stays empty, as in the panel
       {"calc --power 1 --size 7", 1, "Please enter a valid number for mV/AMP/Meter.", ""},
       // the numeric-field rule refuses these before any calculation
