@@ -202,8 +202,22 @@ void stage_table_view::changeEvent(QEvent* event) {
 }
 
 void stage_table_view::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && on_press_) on_press_(event->position().toPoint().y());
+  // Only the left button selects: a right or middle press would otherwise
+  // select the row under it and copy it over what the user typed.
+  if (event->button() != Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  if (on_press_) on_press_(event->position().toPoint().y());
   QTableView::mousePressEvent(event);
+}
+
+void stage_table_view::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  QTableView::mouseReleaseEvent(event);
 }
 
 void stage_table_view::resizeEvent(QResizeEvent* event) {

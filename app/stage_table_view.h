@@ -2,7 +2,8 @@
 // The stage table's view: rows selected whole (several at once), headings
 // only, no scroll bars; the columns share the view's width in proportion to
 // their set widths. A press handler sees every left-button press on the rows
-// or the headings before the view itself handles it.
+// or the headings before the view itself handles it; only the left button
+// selects.
 
 #include <QTableView>
 #include <functional>
@@ -27,7 +28,9 @@ class stage_table_view : public QTableView {
 
  protected:
   void changeEvent(QEvent* event) override;
+  // Presses of other buttons than the left one are ignored.
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -136,6 +136,9 @@ tridano::~tridano() {
 
 void tridano::setup_ui() {
   grid = new QGridLayout(this);
+  // The window takes no minimum size from its contents: on a small screen
+  // the user can still make it narrower than the summary bar's buttons.
+  grid->setSizeConstraint(QLayout::SetNoConstraint);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(0);
   grid->setColumnStretch(0, 0);
@@ -330,7 +333,7 @@ void tridano::build_summary_bar() {
   summary_frame->setFixedHeight(80);
   summary_frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* bar = new QHBoxLayout(summary_frame);
-  bar->setContentsMargins(0, 0, 10, 0);
+  bar->setContentsMargins(0, 0, 0, 0);
   bar->setSpacing(0);
 
   total_label = new QLabel(calc::initial_totals_text(), summary_frame);

@@ -1,5 +1,7 @@
 #include "panel/rows.h"
 
+#include <limits>
+
 #include <QHBoxLayout>
 #include <utility>
 
@@ -37,6 +39,8 @@ entry_row make_entry_row(QWidget* parent, const QString& label, const QString& p
   entry_row row{};
   row.frame = make_row_frame(parent, label, &row.label);
   row.field = new QLineEdit(row.frame);
+  // A text loaded from a project or copied from a row is never cut short.
+  row.field->setMaxLength(std::numeric_limits<int>::max());
   row.field->setPlaceholderText(placeholder);
   if (rule) row.field->setValidator(rule);
   if (!default_text.isEmpty()) write_text(*row.field, default_text);

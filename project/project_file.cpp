@@ -80,7 +80,9 @@ class byte_sink {
 
 // Appends the text as a JSON string literal that holds ASCII only: every
 // UTF-16 code unit outside the printable ASCII range becomes \uXXXX (so a
-// character above U+FFFF comes out as its surrogate pair).
+// character above U+FFFF comes out as its surrogate pair). A surrogate
+// without its partner is no character and no reader takes it back: it is
+// written as U+FFFD, so that every saved file loads again.
 void append_string(byte_sink& out, QStringView text) {
   static constexpr char hex[] = "0123456789abcdef";
   const char16_t* p = text.utf16();
@@ -90,10 +92,15 @@ void append_string(byte_sink& out, QStringView text) {
   char* const first = dst;
   *dst++ = '"';
   for (; p != end; ++p) {
-    const char16_t u = *p;
+    char16_t u = *p;
     if (u >= 0x20 && u < 0x7f && u != '"' && u != '\\') {
       *dst++ = static_cast<char>(u);
       continue;
+    }
+    if (QChar::isSurrogate(u)) {
+      const bool paired = QChar::isHighSurrogate(u) ? p + 1 != end && QChar::isLowSurrogate(p[1])
+                                                    : p != text.utf16() && QChar::isHighSurrogate(p[-1]);
+      if (!paired) u = 0xfffd;
     }
     *dst++ = '\\';
     switch (u) {
@@ -246,21 +253,29 @@ bool emit_project(const project_context& context, const std::vector<QStringList>
     std::atomic<bool> stop = false;
     std::vector<std::thread> threads;
     threads.reserve(workers);
-    for (std::size_t w = 0; w < workers; ++w) {
-      threads.emplace_back([&, w] {
-        for (std::size_t k = w + 1; k < piece_count; k += workers) {
-          try {
-            promised[k].set_value(stop ? QByteArray() : piece(k));
-          } catch (...) {
-            promised[k].set_exception(std::current_exception());
+    try {
+      for (std::size_t w = 0; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+          for (std::size_t k = w + 1; k < piece_count; k += workers) {
+            try {
+              promised[k].set_value(stop ? QByteArray() : piece(k));
+            } catch (...) {
+              promised[k].set_exception(std::current_exception());
+            }
           }
-        }
-      });
+        });
+      }
+    } catch (const std::exception&) {
+      // The system gave fewer threads than asked for: the pieces of the
+      // workers that did not start are formatted below, on this thread.
     }
+    const std::size_t started = threads.size();
     bool ok = true;
     try {
       ok = consume(piece(0));
-      for (std::size_t k = 1; ok && k < piece_count; ++k) ok = consume(done[k].get());
+      for (std::size_t k = 1; ok && k < piece_count; ++k) {
+        ok = consume((k - 1) % workers < started ? done[k].get() : piece(k));
+      }
     } catch (...) {
       stop = true;
       for (std::thread& t : threads) t.join();
@@ -699,16 +714,22 @@ result<project_data, QString> read_project(const QByteArray& bytes) {
 result<project_data, QString> load_project_file(const QString& path) {
   const QFileInfo info(path);
   if (info.isDir()) return failed{QStringLiteral("%1 is a folder, not a file").arg(info.fileName())};
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return failed{QStringLiteral("cannot open %1: %2").arg(info.fileName(), file.errorString())};
+  // Memory can run out for a file far larger than any project; that is a
+  // failed load like any other, not the end of the program.
+  try {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      return failed{QStringLiteral("cannot open %1: %2").arg(info.fileName(), file.errorString())};
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+      return failed{QStringLiteral("cannot read %1: %2").arg(info.fileName(), file.errorString())};
+    }
+    file.close();
+    return read_project(bytes);
+  } catch (const std::exception& e) {
+    return failed{QStringLiteral("cannot read %1: %2").arg(info.fileName(), QString::fromUtf8(e.what()))};
   }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    return failed{QStringLiteral("cannot read %1: %2").arg(info.fileName(), file.errorString())};
-  }
-  file.close();
-  return read_project(bytes);
 }
 
 result<bool, QString> save_project_file(const QString& path, const project_context& context,

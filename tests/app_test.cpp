@@ -48,7 +48,12 @@ struct scripted_dialogs : dialogs {
     save_requests.push_back({caption, proposed, suffix, label, pattern});
     return next_path();
   }
-  QString ask_open_path(const QString&, const QString&, const QString&) override {
+  struct open_request {
+    QString filter_label, pattern;
+  };
+  std::vector<open_request> open_requests;
+  QString ask_open_path(const QString&, const QString& label, const QString& pattern) override {
+    open_requests.push_back({label, pattern});
     return next_path();
   }
   QString next_path() {
@@ -202,6 +207,11 @@ TEST_F(window_test, regions_keep_their_sizes_when_the_window_grows) {
   EXPECT_EQ(w->main_frame->height(), 1100 - 10 - 10 - 80 - 80 - 10 - 10);
   // The side panel ends level with the bottom of the version bar.
   EXPECT_EQ(w->sidebar->geometry().bottom(), w->version_frame->geometry().bottom());
+  // No minimum size: the window can be made smaller than its contents ask for.
+  w->resize(900, 500);
+  settle();
+  EXPECT_EQ(w->size(), QSize(900, 500));
+  EXPECT_EQ(w->sidebar->width(), 380);
 }
 
 TEST_F(window_test, summary_buttons_read_left_to_right) {
@@ -214,7 +224,23 @@ TEST_F(window_test, summary_buttons_read_left_to_right) {
   EXPECT_EQ(texts, (QStringList{"Save Project", "Load Project", "Export PDF Report", "RESET",
                                 "DELETE"}));
   EXPECT_EQ(w->pdf_btn->width(), 135);
+  EXPECT_EQ(w->load_btn->width(), 100);
+  EXPECT_EQ(w->save_btn->width(), 100);
+  // The fills as drawn, not only as asked for.
+  const std::pair<QPushButton*, const char*> fills[] = {
+      {w->save_btn, "#34495e"}, {w->load_btn, "#34495e"}, {w->pdf_btn, "#2980b9"},
+      {w->reset_btn, "#c0392b"}, {w->delete_btn, "#d35400"}, {w->add_btn, "#27ae60"}};
+  for (const auto& [button, fill] : fills) {
+    const QImage image = button->grab().toImage();
+    EXPECT_EQ(image.pixelColor(2, image.height() / 2), QColor(QLatin1String(fill)))
+        << button->text().toStdString();
+  }
   EXPECT_LT(w->total_label->mapTo(w.get(), QPoint(0, 0)).x(), order.front().first);
+  // Each button keeps 10 to either side, DELETE included at the bar's right edge.
+  const int delete_right = w->delete_btn->mapTo(w->summary_frame, QPoint(w->delete_btn->width(), 0)).x();
+  EXPECT_EQ(w->summary_frame->width() - delete_right, 10);
+  const int reset_right = w->reset_btn->mapTo(w->summary_frame, QPoint(w->reset_btn->width(), 0)).x();
+  EXPECT_EQ(w->delete_btn->mapTo(w->summary_frame, QPoint(0, 0)).x() - reset_right, 20);
 }
 
 TEST_F(window_test, table_shows_headings_only_centred) {
@@ -575,6 +601,60 @@ TEST_F(window_test, copy_of_malformed_rows_is_silent) {
   EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(window_test, copy_of_a_short_row_keeps_the_button_state) {
+  // A row that ends before cell 7 stops the copy there: the button stays as
+  // it was, and so does everything after the last cell copied.
+  w->stages.append({"C", "D", "1-Phase", "230"});
+  click_row(0);
+  EXPECT_EQ(w->ent_from->text(), QStringLiteral("C"));
+  EXPECT_EQ(w->var_phase->get(), QStringLiteral("1-Phase"));
+  EXPECT_EQ(w->ent_volt->text(), QStringLiteral("230"));
+  EXPECT_EQ(w->ent_pf->text(), QStringLiteral("0.8"));
+  EXPECT_FALSE(w->add_button_editing());
+  EXPECT_EQ(w->add_btn->text(), QStringLiteral("ADD / Update"));
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(window_test, copy_of_a_fourteen_cell_row_ends_the_cable_block_at_the_formation) {
+  // Core type is there, formation is not: the block ends before the size
+  // list is refilled; the rest of the row is still copied.
+  w->stages.append({"A", "B", "3-Phase", "400.0", "0.8", "10.0 kW", "18.04", "2",
+                    " 25 Aluminium/PVC", "1.5", "20.0", "0.54", "0.14", "Single-Core"});
+  click_row(0);
+  EXPECT_EQ(w->mat_var.get(), QStringLiteral("Aluminium"));
+  EXPECT_EQ(w->var_ins->get(), QStringLiteral("PVC"));
+  EXPECT_EQ(w->core_var.get(), QStringLiteral("Single-Core"));
+  EXPECT_EQ(w->form_var.get(), QStringLiteral("Flat"));
+  EXPECT_EQ(w->opt_csa->entries(), *w->db.list_csa_options(QStringLiteral("Multi-Core"),
+                                                            QStringLiteral("Copper")));
+  EXPECT_EQ(w->ent_runs->text(), QStringLiteral("2"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("1.5"));
+  EXPECT_EQ(w->ent_len->text(), QStringLiteral("20.0"));
+  EXPECT_TRUE(w->opt_form->isEnabled());
+  EXPECT_TRUE(w->add_button_editing());
+}
+
+TEST_F(window_test, only_the_left_button_selects_rows) {
+  add_rows({"400", "410"});
+  type(w->ent_volt, QStringLiteral("999"));
+  for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+    QTest::mousePress(w->tree->viewport(), button, {}, row_point(1));
+    QTest::mouseRelease(w->tree->viewport(), button, {}, row_point(1));
+    settle();
+    EXPECT_TRUE(w->selected_rows().empty()) << button;
+    EXPECT_EQ(w->ent_volt->text(), QStringLiteral("999")) << button;
+    EXPECT_FALSE(w->add_button_editing()) << button;
+  }
+  // Nor does any other button end the editing of a selected row.
+  click_row(0);
+  ASSERT_TRUE(w->add_button_editing());
+  QTest::mouseClick(w->tree->viewport(), Qt::RightButton, {},
+                    QPoint(30, w->tree->viewport()->height() - 5));
+  settle();
+  EXPECT_EQ(w->selected_rows(), (std::vector<int>{0}));
+  EXPECT_TRUE(w->add_button_editing());
+}
+
 TEST_F(window_test, replace_keeps_the_place_and_ends_editing) {
   add_rows({"400", "410", "420"});
   click_row(1);
@@ -645,6 +725,36 @@ TEST_F(window_test, delete_while_editing_keeps_the_caption_and_next_add_appends)
   EXPECT_EQ(cell(1, 3), QStringLiteral("400.0"));
 }
 
+TEST_F(window_test, reset_and_load_while_editing_keep_the_caption_and_next_add_appends) {
+  QTemporaryDir files;
+  const QString path = files.filePath(QStringLiteral("two.tdn"));
+  for (bool by_load : {false, true}) {
+    w->reset();
+    add_rows({"400", "410"});
+    if (by_load) {
+      boxes.paths.push_back(path);
+      w->save_file();
+      boxes.shown.clear();
+    }
+    click_row(1);
+    ASSERT_TRUE(w->add_button_editing());
+    if (by_load)
+      w->load_file(path);
+    else
+      w->reset_btn->click();
+    settle();
+    EXPECT_TRUE(boxes.shown.empty()) << by_load;
+    EXPECT_TRUE(w->selected_rows().empty()) << by_load;
+    EXPECT_EQ(w->add_btn->text(), QStringLiteral("Update Selected Row")) << by_load;
+    EXPECT_EQ(w->add_button_fill(), QStringLiteral("#e67e22")) << by_load;
+    const int before = w->stages.size();
+    w->add_stage();
+    settle();
+    EXPECT_EQ(w->stages.size(), before + 1) << by_load;
+    EXPECT_EQ(cell(before, 3), QStringLiteral("410.0")) << by_load;
+  }
+}
+
 TEST_F(window_test, delete_with_nothing_selected_still_recomputes_totals) {
   w->delete_btn->click();
   EXPECT_EQ(w->total_colour(), QStringLiteral("white"));
@@ -656,8 +766,13 @@ TEST_F(window_test, return_adds_from_any_field_or_drop_down) {
   QTest::keyClick(w->opt_phase, Qt::Key_Return);
   QTest::keyClick(w->ent_runs, Qt::Key_Enter, Qt::KeypadModifier);
   QTest::keyClick(w->tree, Qt::Key_Return);
+  QTest::keyClick(w->theme_cb, Qt::Key_Return);
+  QTest::keyClick(w->opt_csa, Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(w->add_btn, Qt::Key_Return);
+  QTest::keyClick(w->ent_project, Qt::Key_Return, Qt::ShiftModifier);
   settle();
-  EXPECT_EQ(w->stages.size(), 4);
+  EXPECT_EQ(w->stages.size(), 8);
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(window_test, appearance_switches_both_ways) {
@@ -867,6 +982,7 @@ TEST_F(project_window_test, save_writes_the_rows_and_choices_and_load_brings_the
   EXPECT_EQ(boxes.save_requests[0].proposed_name, QStringLiteral("Velmora Hospital.tdn"));
   EXPECT_EQ(boxes.save_requests[0].filter_label, QStringLiteral("Tridano"));
   EXPECT_EQ(boxes.save_requests[0].pattern, QStringLiteral("*.tdn"));
+  EXPECT_EQ(boxes.save_requests[0].default_suffix, QStringLiteral(".tdn"));
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Success"));
   EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Project and settings saved successfully"));
@@ -886,6 +1002,9 @@ TEST_F(project_window_test, save_writes_the_rows_and_choices_and_load_brings_the
   boxes.paths.push_back(path);
   w->load_file();
   settle();
+  ASSERT_EQ(boxes.open_requests.size(), 1u);
+  EXPECT_EQ(boxes.open_requests[0].filter_label, QStringLiteral("Tridano"));
+  EXPECT_EQ(boxes.open_requests[0].pattern, QStringLiteral("*.tdn"));
   EXPECT_TRUE(boxes.shown.empty());
   auto loaded = rows_of(*w);
   ASSERT_EQ(loaded.size(), 2u);
@@ -1007,6 +1126,13 @@ TEST_F(project_window_test, project_named_on_the_command_line_opens_at_start_up)
   write_all(path, project::write_project(c, {row}));
 
   make_window({QStringLiteral("tridano.exe"), path});
+  // Construction alone (the first load, then the figure filled for its
+  // choices) already ends in the loaded state.
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano - PLANT.TDN"));
+  EXPECT_EQ(w->mat_var.get(), QStringLiteral("Aluminium"));
+  EXPECT_EQ(w->csa_var.get(), QStringLiteral("16"));
+  EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("3.479"));
   // The second, scheduled load runs once the event loop does; it ends in the same state.
   QTest::qWait(400);
   settle();

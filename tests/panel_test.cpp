@@ -196,6 +196,10 @@ TEST_F(panel_test, entry_row_writes_default_through_rule) {
   panel::entry_row free =
       panel::make_entry_row(&parent, QStringLiteral("From:"), QString(), QStringLiteral("abc"), nullptr);
   EXPECT_EQ(free.field->text(), QStringLiteral("abc"));
+  // A long text from a project file or a row survives whole.
+  const QString long_text(100000, u'x');
+  panel::write_text(*free.field, long_text);
+  EXPECT_EQ(free.field->text(), long_text);
 }
 
 }  // namespace

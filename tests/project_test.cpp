@@ -7,8 +7,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#include <iterator>
+#include <system_error>
+#include <thread>
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "project/project_file.h"
@@ -84,7 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                     cell_case{u"400.0", false, u"400.0"}, cell_case{u"1e3", false, u"1e3"},
                     cell_case{u"inf", false, u"inf"}, cell_case{u"1__0", false, u"1__0"},
                     cell_case{u"_1", false, u"_1"}, cell_case{u"", false, u""},
-                    cell_case{u"100.0 kW", false, u"100.0 kW"}, cell_case{u"+", false, u"+"}));
+                    cell_case{u"100.0 kW", false, u"100.0 kW"}, cell_case{u"+", false, u"+"},
+                    cell_case{u"-0", true, u"0"}, cell_case{u" -007\t", true, u"-7"},
+                    cell_case{u"000", true, u"0"}, cell_case{u"+0_0", true, u"0"},
+                    cell_case{u"\U0001D7D7", true, u"9"},  // a digit above U+FFFF
+                    cell_case{u"- 5", false, u"- 5"}, cell_case{u"1_", false, u"1_"},
+                    cell_case{u"0x10", false, u"0x10"}, cell_case{u"\u00bd", false, u"\u00bd"}));
 
 // --- Writing ------------------------------------------------------------------
 
@@ -196,6 +206,25 @@ TEST(project_round_trip, context_and_rows_come_back) {
   }
 }
 
+TEST(project_round_trip, unpaired_surrogates_are_saved_as_replacement_characters) {
+  // A text can hold half a surrogate pair (pasted from elsewhere); no reader
+  // takes that back, so the save writes U+FFFD and the file still loads.
+  const char16_t units[] = {u'a', 0xd800, u'b', 0xdc00, 0xd83d, 0xd83d, 0xde00, 0xde00, 0xd800};
+  const QString odd = QString::fromUtf16(units, std::size(units));
+  project::project_context context;
+  context.project_name = odd;
+  QStringList row = first_example;
+  row[0] = odd;
+  const QByteArray bytes = project::write_project(context, {row}, "\n");
+  EXPECT_TRUE(bytes.contains("\"project_name\": \"a\\ufffdb\\ufffd\\ufffd\\ud83d\\ude00\\ufffd\\ufffd\",\n"))
+      << bytes.left(300).toStdString();
+  const auto loaded = project::read_project(bytes);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+  const QString expected = QString::fromUtf16(u"a\ufffdb\ufffd\ufffd\U0001F600\ufffd\ufffd");
+  EXPECT_EQ(loaded->context->project_name, expected);
+  EXPECT_EQ(loaded->rows[0][0], expected);
+}
+
 TEST(project_round_trip, large_table_keeps_its_order) {
   // Large tables are formatted in pieces; the bytes must be the plain
   // layout, row after row.
@@ -221,6 +250,40 @@ TEST(project_round_trip, large_table_keeps_its_order) {
   ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
   EXPECT_EQ(loaded->rows, rows);
 }
+
+#ifdef Q_OS_UNIX
+TEST(project_round_trip, large_table_without_helper_threads) {
+  // When the system refuses new threads, the save formats every piece itself
+  // and the bytes are the same. A child process runs it under a process
+  // limit of one, as an ordinary user so that the limit binds.
+  std::vector<QStringList> rows(5000, first_example);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i][0] = QString::number(i);
+  const QByteArray expected = project::write_project({}, rows, "\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit one{1, 1};
+    if (setrlimit(RLIMIT_NPROC, &one) != 0) _exit(77);
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(77);
+    try {
+      std::thread probe([] {});
+      probe.join();
+      _exit(77);  // threads still start: nothing to prove here
+    } catch (const std::system_error&) {
+    }
+    try {
+      _exit(project::write_project({}, rows, "\n") == expected ? 0 : 1);
+    } catch (...) {
+      _exit(2);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot keep a child process from starting threads";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: other bytes, 2: an exception";
+}
+#endif
 
 TEST(project_round_trip, whole_numbers_lose_only_their_dress) {
   QStringList row = first_example;
