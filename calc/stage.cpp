@@ -63,7 +63,11 @@ result<stage_row, message> compute_stage(const form_values& v) {
   const bool three_phase = v.phase == QLatin1StringView("3-Phase");
   constexpr double sqrt3 = 1.7320508075688772;
   const double divisor = three_phase ? (sqrt3 * *voltage) * pf_used : *voltage * pf_used;
-  if (divisor == 0) return failed{unexpected(QStringLiteral("division by zero"))};
+  // A zero voltage or factor divides by zero also when the other one is
+  // infinite and the product comes out as not-a-number rather than 0.
+  if (divisor == 0 || *voltage == 0 || pf_used == 0) {
+    return failed{unexpected(QStringLiteral("division by zero"))};
+  }
   const double current = (*power * 1000) / divisor;
 
   // 7. The cable's figure, as the field holds it.

@@ -38,6 +38,17 @@ QString logo_path() {
   return QDir::cleanPath(QDir(QDir::currentPath()).filePath(name));
 }
 
+// The name the window proposes, kept to one file in the current folder: a
+// project name read from the file must not steer the report into another
+// folder, so path separators and control characters become underscores.
+QString default_output(const QString& project_name) {
+  QString name = report::default_report_name(project_name);
+  for (QChar& c : name) {
+    if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f) c = u'_';
+  }
+  return name;
+}
+
 }  // namespace
 
 int run_report(const QStringList& args, streams io) {
@@ -56,7 +67,7 @@ int run_report(const QStringList& args, streams io) {
       }
       output = args[++i];
     } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-      io.err << "tridano-cli report: unknown option " << a << "\n" << report_usage();
+      io.err << "tridano-cli report: unknown option " << a << " (see tridano-cli report --help)\n";
       return 2;
     } else if (input.isEmpty()) {
       input = a;
@@ -82,7 +93,7 @@ int run_report(const QStringList& args, streams io) {
   in.project_name = data.context ? data.context->project_name : QString();
   in.totals_text = data.totals.text;
   in.logo_path = logo_path();
-  if (output.isEmpty()) output = report::default_report_name(in.project_name);
+  if (output.isEmpty()) output = default_output(in.project_name);
 
   const auto written = report::write_report(output, in);
   if (!written.ok()) {

@@ -36,7 +36,9 @@ QStringList printed_cells(const QStringList& row) {
 
 }  // namespace
 
-QString footer_web_address() { return QStringLiteral(TRIDANO_FOOTER_WEB_ADDRESS); }
+const QString FOOTER_WEB_ADDRESS = QStringLiteral(TRIDANO_FOOTER_WEB_ADDRESS);
+
+QString footer_web_address() { return FOOTER_WEB_ADDRESS; }
 
 const std::array<QString, column_count>& column_headings() {
   static const std::array<QString, column_count> headings{

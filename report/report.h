@@ -14,7 +14,9 @@
 
 namespace report {
 
-// The maker's web address printed at the foot of every page.
+// The maker's web address printed at the foot of every page, a constant of
+// the build.
+extern const QString FOOTER_WEB_ADDRESS;
 QString footer_web_address();
 
 // The report's own column headings and widths in points, one per printed cell

@@ -355,6 +355,20 @@ TEST(compute_stage, failures_in_check_order) {
        box_kind::error, "Error", "An unexpected error occurred: "},
       {"zero power factor in kW", [](form_values& v) { v.power_factor = QStringLiteral("0"); },
        box_kind::error, "Error", "An unexpected error occurred: "},
+      // 0 x inf is not-a-number, not 0: still a division by zero, not a row of nan.
+      {"zero voltage with an infinite factor",
+       [](form_values& v) { v.voltage = QStringLiteral("0"); v.power_factor = QStringLiteral("inf"); },
+       box_kind::error, "Error", "An unexpected error occurred: "},
+      {"zero factor with an infinite voltage",
+       [](form_values& v) { v.voltage = QStringLiteral("inf"); v.power_factor = QStringLiteral("0"); },
+       box_kind::error, "Error", "An unexpected error occurred: "},
+      {"single-phase zero voltage with an infinite factor",
+       [](form_values& v) {
+         v.phase = QStringLiteral("1-Phase");
+         v.voltage = QStringLiteral("0");
+         v.power_factor = QStringLiteral("inf");
+       },
+       box_kind::error, "Error", "An unexpected error occurred: "},
       {"infinite runs", [](form_values& v) { v.runs = QStringLiteral("inf"); }, box_kind::error,
        "Error", "An unexpected error occurred: "},
       {"nan runs", [](form_values& v) { v.runs = QStringLiteral("nan"); }, box_kind::error, "Error",

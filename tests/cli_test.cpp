@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -19,8 +20,9 @@ struct run_result {
   QString err;
 };
 
-run_result run_cli(const QStringList& args) {
+run_result run_cli(const QStringList& args, const QString& working_dir = QString()) {
   QProcess p;
+  if (!working_dir.isEmpty()) p.setWorkingDirectory(working_dir);
   p.start(QStringLiteral(TRIDANO_CLI), args);
   p.waitForFinished(60000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
@@ -77,6 +79,8 @@ TEST(cli_calc, failures_and_usage_errors) {
       {"calc --power .", 1, "Input Error: Please enter valid numeric values.", ""},
       {"calc --power 1 --voltage 0", 1, "Error: An unexpected error occurred:", ""},
       {"calc --power 1 --runs inf", 1, "Error: An unexpected error occurred:", ""},
+      {"calc --power 1 --voltage 0 --pf inf --json", 1, "Error: An unexpected error occurred:",
+       "{\"kind\": \"error\", \"title\": \"Error\", \"message\": \"An unexpected error occurred: division by zero\"}\n"},
       // an unknown cable has no figure: the field stays empty, as in the panel
       {"calc --power 1 --size 7", 1, "Please enter a valid number for mV/AMP/Meter.", ""},
       // the numeric-field rule refuses these before any calculation
@@ -336,6 +340,53 @@ TEST(cli_project, show_failures) {
   r = run_cli({"add", "--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.contains("--project") && r.out.contains("--power"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(cli_report, default_name_in_the_current_folder_and_usage_errors) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString work = dir.filePath("work");
+  ASSERT_TRUE(QDir().mkpath(work + "/sub"));
+  struct c { const char* project; const char* file; };
+  const c cases[] = {
+      {"Plant A", "Voltage Drop Plant A.pdf"},
+      {"", "Voltage Drop .pdf"},
+      // a name from the file cannot send the report into another folder
+      {"../escaped", "Voltage Drop .._escaped.pdf"},
+      {"sub/x\\y", "Voltage Drop sub_x_y.pdf"},
+  };
+  for (const c& x : cases) {
+    const QString project = dir.filePath("p.tdn");
+    QFile::remove(project);
+    ASSERT_EQ(run_cli({"add", project, "--power", "1", "--project", QString::fromUtf8(x.project)}).status, 0);
+    auto r = run_cli({"report", project}, work);
+    EXPECT_EQ(r.status, 0) << x.project << ": " << r.err.toStdString();
+    const QString expected = QDir(work).filePath(QString::fromUtf8(x.file));
+    EXPECT_TRUE(QFileInfo::exists(expected)) << x.file;
+    EXPECT_EQ(QDir::fromNativeSeparators(r.out.trimmed()), QFileInfo(expected).absoluteFilePath());
+    EXPECT_TRUE(file_bytes(expected).startsWith("%PDF-")) << x.file;
+  }
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("Voltage Drop ")));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"p.tdn"});
+
+  struct u { QStringList args; int status; const char* err; };
+  const u usage[] = {
+      {{"report"}, 2, "usage"},
+      {{"report", "a.tdn", "b.tdn"}, 2, "usage"},
+      {{"report", "a.tdn", "-o"}, 2, "usage"},
+      {{"report", "a.tdn", "--pages", "2"}, 2, "unknown option --pages"},
+      {{"report", dir.filePath("missing.tdn")}, 1, "cannot load"},
+  };
+  for (const u& x : usage) {
+    auto r = run_cli(x.args, work);
+    EXPECT_EQ(r.status, x.status) << x.args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains(x.err)) << r.err.toStdString();
+    if (x.status == 2) { EXPECT_EQ(r.err.count(QLatin1Char(10)), 1) << "one-line hint"; }
+  }
 }
 
 }  // namespace

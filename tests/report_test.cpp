@@ -544,6 +544,28 @@ TEST_F(report_test, non_latin_texts_print_as_their_own_characters) {
   EXPECT_TRUE(embedded);
 }
 
+// Letters built from a letter that is itself built from others (in DejaVu
+// Sans: Ё is Е plus dieresis, and Е is the Latin E; Έ and Ή likewise) keep
+// their base in the embedded font: each accented name carries at least the
+// ink of the same name without its accents.
+TEST_F(report_test, accented_letters_of_nested_glyphs_keep_their_base) {
+  auto ink_of_name = [&](const QString& name, const QString& file) {
+    const pdf p = write(input_with({stage(name)}, name), file);
+    const rendered_page page(p, 0);
+    int dark = 0;
+    for (double y = 784; y < 800; y += 0.5) {
+      for (double x = 150; x < 450; x += 0.5) {
+        if (page.at(x, y).r < 128) ++dark;
+      }
+    }
+    return dark;
+  };
+  const int plain = ink_of_name(QStringLiteral("Е Ε Η"), QStringLiteral("plain.pdf"));
+  const int accented = ink_of_name(QStringLiteral("Ё Έ Ή"), QStringLiteral("accented.pdf"));
+  EXPECT_GT(plain, 0);
+  EXPECT_GT(accented, plain);
+}
+
 TEST_F(report_test, arabic_letters_take_their_joined_shapes) {
   struct shaped {
     QString text;
