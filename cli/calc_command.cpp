@@ -16,7 +16,7 @@ QString kind_name(calc::box_kind k) {
 }  // namespace
 
 int run_calc(const QStringList& args, streams io) {
-  if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+  if (asks_for_help(args)) {
     io.out << "usage: tridano-cli calc [options] [--json]\n\n"
               "Computes one stage as \"ADD / Update\" does from a panel holding these values.\n"
               "An option left out takes the panel's start-up value; --power has no default.\n\n"

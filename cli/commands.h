@@ -41,6 +41,10 @@ struct stage_options {
 };
 result<stage_options, QString> parse_stage_options(const QStringList& args,
                                                    const stage_defaults& defaults);
+// True when --help or -h stands among the arguments as an option of its own,
+// not as the value of a stage option or of one of `value_options`.
+bool asks_for_help(const QStringList& args, const QStringList& value_options = {});
+
 // The help lines that describe the stage options.
 QString stage_options_help();
 

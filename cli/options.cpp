@@ -114,6 +114,17 @@ result<stage_options, QString> parse_stage_options(const QStringList& args,
   return parsed;
 }
 
+bool asks_for_help(const QStringList& args, const QStringList& value_options) {
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == QLatin1StringView("--help") || a == QLatin1StringView("-h")) return true;
+    bool takes_value = value_options.contains(a);
+    for (const option_info& o : stage_option_infos) takes_value = takes_value || a == QLatin1StringView(o.name);
+    if (takes_value) ++i;  // its value is not an option
+  }
+  return false;
+}
+
 QString json_string(const QString& text) {
   QString out;
   out.reserve(text.size() + 2);

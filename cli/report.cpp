@@ -52,7 +52,7 @@ QString default_output(const QString& project_name) {
 }  // namespace
 
 int run_report(const QStringList& args, streams io) {
-  if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+  if (asks_for_help(args, {QStringLiteral("-o")})) {
     io.out << report_help();
     return 0;
   }

@@ -46,6 +46,9 @@ TEST(cli_calc, worked_examples_as_json) {
        R"(["Source", "Load", "1-Phase", "230.0", "0.9", "5.0 kVA", "21.74", "2", " 16 Aluminium/PVC", "3.283", "30.0", "1.07", "0.47", "Single-Core", "Trefoil"])"},
       {"calc --power 100 --size 95 --from Source --to Load --mv-amp 0.9570 --length 120 --runs=2 --json",
        R"(["Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "2", " 95 Copper/XLPE", "0.957", "120.0", "10.36", "2.59", "Multi-Core", "Flat"])"},
+      // an option's value is taken as it stands, also when it looks like an option
+      {"calc --from --help --to -h --power 100 --size 95 --json",
+       R"(["--help", "-h", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "1", " 95 Copper/XLPE", "0.347", "50.0", "3.13", "0.78", "Multi-Core", "Flat"])"},
       // start-up size and figure: Multi-Core Copper 1.5 XLPE
       {"calc --power 1 --json",
        R"(["", "", "3-Phase", "400.0", "0.8", "1.0 kW", "1.80", "1", " 1.5 Copper/XLPE", "20.341", "50.0", "1.83", "0.46", "Multi-Core", "Flat"])"},
