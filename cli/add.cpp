@@ -40,15 +40,8 @@ int run_add(const QStringList& args, streams io) {
     data = std::move(loaded).value();
   }
 
-  stage_defaults defaults;
-  if (data.context) {
-    defaults.phase = data.context->phase;
-    defaults.unit = data.context->p_unit;
-    defaults.material = data.context->material;
-    defaults.core_type = data.context->core_type;
-    defaults.insulation = data.context->insulation;
-    defaults.formation = data.context->formation;
-  }
+  // The stage starts from the file's choices, as the window's panel does after a load.
+  const project::project_context defaults = data.context.value_or(project::project_context{});
   auto parsed = parse_stage_options(args.mid(1), defaults);
   if (!parsed) {
     io.err << "tridano-cli add: " << parsed.error() << "\n";

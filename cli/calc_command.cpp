@@ -24,7 +24,7 @@ int run_calc(const QStringList& args, streams io) {
            << "  --json                print the 15 cells as one JSON array of strings\n";
     return 0;
   }
-  auto parsed = parse_stage_options(args, stage_defaults{});
+  auto parsed = parse_stage_options(args, project::project_context{});
   if (!parsed) {
     io.err << "tridano-cli calc: " << parsed.error() << "\n";
     return 2;

@@ -8,6 +8,7 @@
 
 #include "calc/stage.h"
 #include "calc/result.h"
+#include "project/project_file.h"
 
 namespace cli {
 
@@ -22,25 +23,16 @@ int run_show(const QStringList& args, streams io);
 int run_add(const QStringList& args, streams io);
 int run_report(const QStringList& args, streams io);
 
-// The choices a stage starts from when an option is left out.
-struct stage_defaults {
-  QString phase = QStringLiteral("3-Phase");
-  QString unit = QStringLiteral("kW");
-  QString material = QStringLiteral("Copper");
-  QString core_type = QStringLiteral("Multi-Core");
-  QString insulation = QStringLiteral("XLPE");
-  QString formation = QStringLiteral("Flat");
-};
-
 // The stage options shared by `calc` and `add` (--from ... --runs), read
-// from args as the panel would hold them. Options it does not know are left
+// from args as the panel would hold them; the six choices left out take
+// those of `defaults` (its project name is not read). Options it does not know are left
 // in `rest` for the caller. A failure is a usage error's one-line message.
 struct stage_options {
   calc::form_values values;
   QStringList rest;
 };
 result<stage_options, QString> parse_stage_options(const QStringList& args,
-                                                   const stage_defaults& defaults);
+                                                   const project::project_context& defaults);
 // True when --help or -h stands among the arguments as an option of its own,
 // not as the value of a stage option or of one of `value_options`.
 bool asks_for_help(const QStringList& args, const QStringList& value_options = {});

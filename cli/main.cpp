@@ -17,13 +17,9 @@ struct command {
 const command commands[] = {
     {"calc", cli::run_calc, "compute one stage as the window's \"ADD / Update\" does"},
     {"cables", cli::run_cables, "print the built-in cable table"},
-#ifdef TRIDANO_CLI_PROJECT
     {"show", cli::run_show, "print a project file's name, choices, rows and totals"},
     {"add", cli::run_add, "compute one stage and append it to a project file"},
-#endif
-#ifdef TRIDANO_CLI_REPORT
     {"report", cli::run_report, "write the PDF report of a project file"},
-#endif
 };
 
 void print_help(QTextStream& out) {

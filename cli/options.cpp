@@ -50,12 +50,12 @@ QString stage_options_help() {
 }
 
 result<stage_options, QString> parse_stage_options(const QStringList& args,
-                                                   const stage_defaults& defaults) {
+                                                   const project::project_context& defaults) {
   stage_options parsed;
   calc::form_values& v = parsed.values;
   // The panel's start-up state; the power field starts empty.
   v.phase = defaults.phase;
-  v.unit = defaults.unit;
+  v.unit = defaults.p_unit;
   v.material = defaults.material;
   v.core_type = defaults.core_type;
   v.insulation = defaults.insulation;
