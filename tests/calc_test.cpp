@@ -150,7 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{"+3", 3.0}, parse_case{"5.", 5.0}, parse_case{".5", 0.5}, parse_case{"1e3", 1000.0},
         parse_case{"1E-2", 0.01}, parse_case{"2.5e+2", 250.0}, parse_case{"-0", -0.0},
         parse_case{"0.1", 0.1}, parse_case{"1_000.5", 1000.5}, parse_case{"1_0e1_0", 1e11},
-        parse_case{"0.000_1", 0.0001},
+        parse_case{"0.000_1", 0.0001}, parse_case{"007.50", 7.5}, parse_case{"..5", std::nullopt},
+        // longer than the short-cell path takes: the same rule still reads it
+        parse_case{"0000000000000000000000000000000001.5", 1.5},
+        parse_case{"3.14159265358979311599796346854418516", 3.141592653589793},
         // correctly rounded: the halfway case between two doubles goes to even
         parse_case{"9007199254740993", 9007199254740992.0},
         parse_case{"0.30000000000000004", 0.30000000000000004},
