@@ -104,6 +104,7 @@ struct zip_item {
   std::string name;
   QByteArray content;
   std::uint32_t mode = 0100644;  // Unix mode; 040755 for a folder, 0120777 for a link
+  zip_uint8_t system = ZIP_OPSYS_UNIX;  // the packer's system; only a Unix one records a mode
 };
 
 inline void make_zip(const QString& path, const std::vector<zip_item>& items) {
@@ -119,7 +120,8 @@ inline void make_zip(const QString& path, const std::vector<zip_item>& items) {
       index = zip_file_add(z, item.name.c_str(), src, ZIP_FL_ENC_UTF_8);
     }
     ASSERT_GE(index, 0) << item.name << ": " << zip_strerror(z);
-    ASSERT_EQ(zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, item.mode << 16), 0);
+    const zip_uint32_t attributes = item.system == ZIP_OPSYS_UNIX ? item.mode << 16 : 0;
+    ASSERT_EQ(zip_file_set_external_attributes(z, zip_uint64_t(index), 0, item.system, attributes), 0);
   }
   ASSERT_EQ(zip_close(z), 0);
 }

@@ -449,6 +449,27 @@ TEST_P(download_refused, reports_one_error_and_installs_nothing) {
 INSTANTIATE_TEST_SUITE_P(cases, download_refused, ::testing::ValuesIn(bad_downloads()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An archive whose program carries no execute bit (packed without it, or by
+// a Windows tool that records no mode) must not leave an installation that
+// cannot start: the installer has already deleted the old program by then.
+TEST_F(update_env, the_program_is_unpacked_runnable_whatever_mode_was_packed) {
+  const zip_item programs[] = {{"tridano.exe", new_program, 0100644},
+                               {"tridano.exe", new_program, 0, ZIP_OPSYS_DOS}};
+  int n = 0;
+  for (const zip_item& program : programs) {
+    auto items = good_archive();
+    items[0] = program;
+    items.push_back({"notes.txt", "notes", 0, ZIP_OPSYS_DOS});
+    const QString zip = root + QStringLiteral("/p%1.zip").arg(n);
+    const QString out = root + QStringLiteral("/p%1").arg(n++);
+    make_zip(zip, items);
+    ASSERT_TRUE(update::unpack_archive(zip, out).ok()) << int(program.system);
+    EXPECT_TRUE(QFileInfo(out + "/tridano.exe").isExecutable()) << int(program.system);
+    EXPECT_FALSE(QFileInfo(out + "/notes.txt").isExecutable());
+    EXPECT_EQ(read_all(out + "/notes.txt"), "notes");
+  }
+}
+
 TEST_F(update_env, unpack_limits_are_counted) {
   make_zip(root + "/big.zip", with({{"_internal/big.bin", QByteArray(300000, 'b')}}));
   auto many = update::unpack_archive(root + "/big.zip", root + "/out1", {5, std::uint64_t{4} << 30});

@@ -141,7 +141,12 @@ result<std::vector<planned_entry>, QString> plan(zip_t* z, const unpack_limits& 
         return failed{QStringLiteral("the archive holds both %1 and %2").arg(shown_name(at->second), shown_name(prefix))};
       if (n < parts.size()) folders.insert(fold_case(prefix));
     }
-    if (parts.size() == 1 && !folder && path == "tridano.exe") has_program = true;
+    if (parts.size() == 1 && !folder && path == "tridano.exe") {
+      has_program = true;
+      // The installer starts it: runnable whatever mode the packer recorded
+      // (none at all in archives made by Windows tools).
+      executable = true;
+    }
     if (parts[0] == "_internal" && (folder || parts.size() > 1)) has_support = true;
     entries.push_back({zip_uint64_t(i), path, folder, executable});
   }
