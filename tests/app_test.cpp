@@ -214,6 +214,33 @@ TEST_F(window_test, regions_keep_their_sizes_when_the_window_grows) {
   EXPECT_EQ(w->sidebar->width(), 380);
 }
 
+// The totals are the figure the user works for: a narrower window may wrap
+// them but never cut them off, and a full-size one shows them on one line.
+TEST_F(window_test, totals_line_stays_whole_when_the_window_narrows) {
+  fill_first_example();
+  type(w->ent_len, QStringLiteral("3000"));
+  w->add_stage();
+  settle();
+  QLabel* label = w->total_label;
+  ASSERT_GE(label->text().size(), QStringLiteral("Total VD: 100.00 V (10.00%)").size());
+  const auto shown_whole = [&] {
+    const QRect room = label->contentsRect();
+    const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect needed = label->fontMetrics().boundingRect(room, flags, label->text());
+    const QRect in_bar(label->mapTo(w->summary_frame, QPoint(0, 0)), label->size());
+    return needed.width() <= room.width() && needed.height() <= room.height() &&
+           w->summary_frame->rect().contains(in_bar);
+  };
+  for (const QSize size : {QSize(1350, 950), QSize(1100, 700)}) {
+    w->resize(size);
+    settle();
+    EXPECT_TRUE(shown_whole()) << size.width();
+  }
+  w->resize(1350, 950);
+  settle();
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+}
+
 TEST_F(window_test, summary_buttons_read_left_to_right) {
   std::vector<std::pair<int, QString>> order;
   for (QPushButton* b : w->summary_frame->findChildren<QPushButton*>())
