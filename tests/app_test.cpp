@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -811,6 +812,35 @@ TEST_F(window_test, appearance_switches_both_ways) {
   pick(w->theme_cb, QStringLiteral("Light"));
   EXPECT_EQ(w->current_appearance(), appearance::light);
   EXPECT_EQ(w->styleSheet(), light);
+}
+
+// In an open drop-down the entry that Return or a click would pick stands
+// out from its neighbours, in both appearances.
+TEST_F(window_test, open_drop_down_marks_the_entry_to_be_picked) {
+  for (const char* mode : {"Light", "Dark"}) {
+    pick(w->theme_cb, QString::fromLatin1(mode));
+    panel::choice_box* box = w->opt_csa;
+    box->showPopup();
+    settle();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(list->isVisible()) << mode;
+    list->setCurrentIndex(list->model()->index(3, 0));
+    settle();
+    const QImage image = list->viewport()->grab().toImage();
+    const auto fill_of = [&](int row) {
+      const QRect r = list->visualRect(list->model()->index(row, 0));
+      // Right of the short size texts, where only the fill shows.
+      return QColor(image.pixel(r.right() - 4, r.center().y()));
+    };
+    const QColor marked = fill_of(3), plain = fill_of(5);
+    const int distance = std::abs(marked.red() - plain.red()) +
+                         std::abs(marked.green() - plain.green()) +
+                         std::abs(marked.blue() - plain.blue());
+    EXPECT_GT(distance, 150) << mode << " " << marked.name().toStdString() << " vs "
+                             << plain.name().toStdString();
+    box->hidePopup();
+    settle();
+  }
 }
 
 TEST_F(window_test, assets_from_the_support_folder) {
