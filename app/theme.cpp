@@ -95,6 +95,8 @@ QComboBox QAbstractItemView {
   background: @card@; color: @text@; border: 1px solid @field_border@; outline: none;
   selection-background-color: #1f6aa5; selection-color: white;
 }
+QComboBox QAbstractItemView::item { min-height: 24px; padding: 0 6px; color: @text@; background: @card@; }
+QComboBox QAbstractItemView::item:selected { color: white; background: #1f6aa5; }
 QPushButton {
   color: white; border: none; border-radius: 6px; padding: 7px 14px;
   font-weight: bold; background: #1f6aa5;

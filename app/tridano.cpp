@@ -38,6 +38,20 @@ QFont segoe(int pixel_size, bool bold = false, bool italic = false) {
   return font;
 }
 
+// The totals line asks for the width of its text on one line; when the bar
+// cannot give that much it wraps rather than losing the end of the figures.
+class totals_label : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override {
+    QSize hint = QLabel::sizeHint();
+    const QMargins m = contentsMargins();
+    hint.setWidth(std::max(hint.width(),
+                           fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2));
+    return hint;
+  }
+};
+
 // Wraps a widget in a transparent holder whose margins give the outer spacing.
 QWidget* spaced(QWidget* parent, QWidget* child, int left, int right, int above, int below,
                 Qt::Alignment align) {
@@ -336,9 +350,12 @@ void tridano::build_summary_bar() {
   bar->setContentsMargins(0, 0, 0, 0);
   bar->setSpacing(0);
 
-  total_label = new QLabel(calc::initial_totals_text(), summary_frame);
+  total_label = new totals_label(calc::initial_totals_text(), summary_frame);
   total_label->setObjectName(QStringLiteral("total_label"));
   total_label->setFont(segoe(18, true));
+  // In a narrow window the buttons keep their widths; the totals then break
+  // onto further lines rather than being cut off.
+  total_label->setWordWrap(true);
   bar->addWidget(spaced(summary_frame, total_label, 20, 20, 0, 0, Qt::AlignLeft));
   bar->addStretch(1);
 

@@ -2,6 +2,7 @@
 
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QWheelEvent>
 #include <utility>
 
@@ -10,6 +11,10 @@ namespace panel {
 choice_box::choice_box(text_value& value, const QStringList& entries, pick_handler on_pick,
                        QWidget* parent)
     : QComboBox(parent), value_(value), on_pick_(std::move(on_pick)) {
+  // The plain item delegate paints the popup's current entry in the
+  // selection colour; the menu-like default marks it only faintly, so the
+  // entry that Return or a click would pick is hard to see.
+  setItemDelegate(new QStyledItemDelegate(this));
   addItems(entries);
   follow_value(value_.get());
   // `activated` fires for every pick by the user, also of the current entry,

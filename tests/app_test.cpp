@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -212,6 +213,33 @@ TEST_F(window_test, regions_keep_their_sizes_when_the_window_grows) {
   settle();
   EXPECT_EQ(w->size(), QSize(900, 500));
   EXPECT_EQ(w->sidebar->width(), 380);
+}
+
+// The totals are the figure the user works for: a narrower window may wrap
+// them but never cut them off, and a full-size one shows them on one line.
+TEST_F(window_test, totals_line_stays_whole_when_the_window_narrows) {
+  fill_first_example();
+  type(w->ent_len, QStringLiteral("3000"));
+  w->add_stage();
+  settle();
+  QLabel* label = w->total_label;
+  ASSERT_GE(label->text().size(), QStringLiteral("Total VD: 100.00 V (10.00%)").size());
+  const auto shown_whole = [&] {
+    const QRect room = label->contentsRect();
+    const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect needed = label->fontMetrics().boundingRect(room, flags, label->text());
+    const QRect in_bar(label->mapTo(w->summary_frame, QPoint(0, 0)), label->size());
+    return needed.width() <= room.width() && needed.height() <= room.height() &&
+           w->summary_frame->rect().contains(in_bar);
+  };
+  for (const QSize size : {QSize(1350, 950), QSize(1100, 700)}) {
+    w->resize(size);
+    settle();
+    EXPECT_TRUE(shown_whole()) << size.width();
+  }
+  w->resize(1350, 950);
+  settle();
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
 }
 
 TEST_F(window_test, summary_buttons_read_left_to_right) {
@@ -784,6 +812,35 @@ TEST_F(window_test, appearance_switches_both_ways) {
   pick(w->theme_cb, QStringLiteral("Light"));
   EXPECT_EQ(w->current_appearance(), appearance::light);
   EXPECT_EQ(w->styleSheet(), light);
+}
+
+// In an open drop-down the entry that Return or a click would pick stands
+// out from its neighbours, in both appearances.
+TEST_F(window_test, open_drop_down_marks_the_entry_to_be_picked) {
+  for (const char* mode : {"Light", "Dark"}) {
+    pick(w->theme_cb, QString::fromLatin1(mode));
+    panel::choice_box* box = w->opt_csa;
+    box->showPopup();
+    settle();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(list->isVisible()) << mode;
+    list->setCurrentIndex(list->model()->index(3, 0));
+    settle();
+    const QImage image = list->viewport()->grab().toImage();
+    const auto fill_of = [&](int row) {
+      const QRect r = list->visualRect(list->model()->index(row, 0));
+      // Right of the short size texts, where only the fill shows.
+      return QColor(image.pixel(r.right() - 4, r.center().y()));
+    };
+    const QColor marked = fill_of(3), plain = fill_of(5);
+    const int distance = std::abs(marked.red() - plain.red()) +
+                         std::abs(marked.green() - plain.green()) +
+                         std::abs(marked.blue() - plain.blue());
+    EXPECT_GT(distance, 150) << mode << " " << marked.name().toStdString() << " vs "
+                             << plain.name().toStdString();
+    box->hidePopup();
+    settle();
+  }
 }
 
 TEST_F(window_test, assets_from_the_support_folder) {
