@@ -128,7 +128,7 @@ class tridano : public QWidget {
   // that fails the window stays open and shows the "Error" box.
   void finalize_update();
 
-  // --- project file, report (filled in by their own modules)
+  // --- project file and report (app/tridano_project.cpp, app/tridano_report.cpp)
   void save_file();
   void load_file(const QString& file_path = {});
   void check_for_opened_file();

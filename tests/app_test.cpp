@@ -880,7 +880,7 @@ TEST_F(window_test, posts_from_a_worker_run_on_the_ui_thread_in_order) {
   EXPECT_EQ(log, (QStringList{"0ui", "1ui", "2ui"}));
 }
 
-TEST_F(window_test, buttons_for_later_modules_do_nothing_yet) {
+TEST_F(window_test, file_buttons_do_nothing_when_their_dialog_is_cancelled) {
   w->save_btn->click();
   w->load_btn->click();
   w->pdf_btn->click();
@@ -1256,13 +1256,3 @@ TEST_F(project_window_test, window_export_and_command_line_report_agree_but_for_
 }
 
 }  // namespace
-
-// One application for the whole run, made after GoogleTest has taken its
-// options and destroyed before the process exits.
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  apply_base_style();
-  return RUN_ALL_TESTS();
-}

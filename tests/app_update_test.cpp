@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "app/dialogs.h"
-#include "app/theme.h"
 #include "app/tridano.h"
 #include "update_fixture.h"
 
@@ -325,13 +324,3 @@ TEST_F(window_update, finalize_without_interpreter_keeps_the_window_open) {
 }
 
 }  // namespace
-
-// One application for the whole run, made after GoogleTest has taken its
-// options and destroyed before the process exits.
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  apply_base_style();
-  return RUN_ALL_TESTS();
-}

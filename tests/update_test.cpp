@@ -523,6 +523,24 @@ TEST_F(update_env, finalize_fails_without_interpreter_or_folder_and_leaves_no_sc
   expect_untouched();
 }
 
+// Runs the stand-in on a script and waits for it to accept or refuse it.
+struct standin_result {
+  bool finished;
+  int exit_code;
+  std::string err;
+};
+standin_result run_standin(const QString& script) {
+  QProcess p;
+  p.start(QStringLiteral(TRIDANO_CMD_STANDIN), {script});
+  const bool finished = p.waitForFinished(20000);
+  return {finished, p.exitCode(), p.readAllStandardError().toStdString()};
+}
+
+// Waits for a detached script to delete itself, as its last line does.
+void wait_until_removed(const QString& path) {
+  for (int i = 0; i < 200 && QFile::exists(path); ++i) QThread::msleep(50);
+}
+
 class standin_refuses : public ::testing::TestWithParam<const char*> {};
 
 // The stand-in reads the whole script before it runs a line: a script with
@@ -532,10 +550,9 @@ TEST_P(standin_refuses, scripts_with_any_foreign_command) {
   const QString d = dir.path();
   write_all(d + "/victim.txt", "keep me");
   write_all(d + "/s.bat", QByteArray("@echo off\r\ndel /q \"victim.txt\"\r\n") + GetParam() + "\r\n");
-  QProcess p;
-  p.start(QStringLiteral(TRIDANO_CMD_STANDIN), {d + "/s.bat"});
-  ASSERT_TRUE(p.waitForFinished(20000));
-  EXPECT_EQ(p.exitCode(), 2) << GetParam();
+  const auto r = run_standin(d + "/s.bat");
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exit_code, 2) << GetParam();
   QThread::msleep(50);
   EXPECT_TRUE(QFile::exists(d + "/victim.txt")) << GetParam();
 }
@@ -572,11 +589,10 @@ TEST(standin_runs, windows_meaning_of_the_commands) {
             "del /q \"files_only\"\r\n"
             "xcopy /e /y /q \"src\\*\" \"dest\"\r\n"
             "del \"%~f0\"\r\n");
-  QProcess p;
-  p.start(QStringLiteral(TRIDANO_CMD_STANDIN), {d + "/s.bat"});
-  ASSERT_TRUE(p.waitForFinished(20000));
-  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  for (int i = 0; i < 200 && QFile::exists(d + "/s.bat"); ++i) QThread::msleep(50);
+  const auto r = run_standin(d + "/s.bat");
+  ASSERT_TRUE(r.finished);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  wait_until_removed(d + "/s.bat");
   EXPECT_FALSE(QFile::exists(d + "/s.bat"));
   EXPECT_FALSE(QFile::exists(d + "/gone"));
   EXPECT_FALSE(QFile::exists(d + "/files_only/f.txt"));
@@ -608,11 +624,10 @@ TEST(standin_runs, never_works_through_links_already_in_the_folder) {
             "xcopy /e /y /q \"src\\*\" \".\"\r\n"
             "start \"\" \"tridano.exe\"\r\n"
             "del \"%~f0\"\r\n");
-  QProcess p;
-  p.start(QStringLiteral(TRIDANO_CMD_STANDIN), {d + "/s.bat"});
-  ASSERT_TRUE(p.waitForFinished(20000));
-  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  for (int i = 0; i < 200 && QFile::exists(d + "/s.bat"); ++i) QThread::msleep(50);
+  const auto r = run_standin(d + "/s.bat");
+  ASSERT_TRUE(r.finished);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  wait_until_removed(d + "/s.bat");
   ASSERT_FALSE(QFile::exists(d + "/s.bat"));
   QThread::msleep(200);  // a wrongly started program would leave its mark by now
   EXPECT_EQ(read_all(out + "/keep.txt"), "outside");
@@ -625,10 +640,9 @@ TEST(standin_runs, never_works_through_links_already_in_the_folder) {
 
   write_all(out + "/s.bat", "del /q \"keep.txt\"\r\n");
   ASSERT_TRUE(QFile::link(out + "/s.bat", d + "/linked.bat"));
-  QProcess q;
-  q.start(QStringLiteral(TRIDANO_CMD_STANDIN), {d + "/linked.bat"});
-  ASSERT_TRUE(q.waitForFinished(20000));
-  EXPECT_EQ(q.exitCode(), 2);
+  const auto linked = run_standin(d + "/linked.bat");
+  ASSERT_TRUE(linked.finished);
+  EXPECT_EQ(linked.exit_code, 2);
   QThread::msleep(50);
   EXPECT_EQ(read_all(out + "/keep.txt"), "outside");
 }

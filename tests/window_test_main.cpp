@@ -1,0 +1,17 @@
+// The main() of the window's test programs: one application for the whole
+// run, made after GoogleTest has taken its options and destroyed before the
+// process exits, in the program's own base appearance.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "app/theme.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  apply_base_style();
+  return RUN_ALL_TESTS();
+}
