@@ -35,8 +35,7 @@ QVariant stage_table_model::data(const QModelIndex& index, int role) const {
 }
 
 QVariant stage_table_model::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || section < 0 || section >= calc::shown_cell_count)
-    return {};
+  if (orientation != Qt::Horizontal || section < 0 || section >= calc::shown_cell_count) return {};
   if (role == Qt::DisplayRole) return calc::stage_headings().at(section);
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
   return {};

@@ -20,7 +20,8 @@ QString two_lines(const QString& heading) {
   int best = -1;
   for (int i = 0; i < heading.size(); ++i) {
     if (heading.at(i) != QLatin1Char(' ')) continue;
-    if (best < 0 || std::abs(i - heading.size() / 2) < std::abs(best - heading.size() / 2)) best = i;
+    if (best < 0 || std::abs(i - heading.size() / 2) < std::abs(best - heading.size() / 2))
+      best = i;
   }
   if (best < 0) return heading;
   QString text = heading;
@@ -131,7 +132,8 @@ void stage_table_view::fit_columns() {
     if (available >= want_total)
       width = want[i];
     else if (available >= need_total)
-      width = need[i] + (want[i] - need[i]) * (available - need_total) / std::max(1LL, want_total - need_total);
+      width = need[i] + (want[i] - need[i]) * (available - need_total) /
+                            std::max(1LL, want_total - need_total);
     else
       width = need[i] * available / need_total;
     so_far += width;

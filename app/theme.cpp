@@ -30,7 +30,9 @@ constexpr colours dark_colours{"#1b1c1f", "#25272b", "#25272b", "#e4e7eb", "#9aa
                                "#30333a", "#464b54", "#2a2d32", "#6b7480", "#2b2e33",
                                "#30333a", "#1f2d3a", "#4a4f57", "#3b8ed0"};
 
-const colours& pick(appearance mode) { return mode == appearance::dark ? dark_colours : light_colours; }
+const colours& pick(appearance mode) {
+  return mode == appearance::dark ? dark_colours : light_colours;
+}
 
 }  // namespace
 
@@ -137,12 +139,20 @@ QScrollBar::handle:vertical { background: @scroll_handle@; border-radius: 3px; m
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
 )");
-  const std::pair<const char*, const char*> tokens[] = {
-      {"@window@", c.window}, {"@panel@", c.panel}, {"@card@", c.card}, {"@text@", c.text},
-      {"@muted@", c.muted}, {"@field@", c.field}, {"@field_border@", c.field_border},
-      {"@field_disabled@", c.field_disabled}, {"@text_disabled@", c.text_disabled},
-      {"@table_alt@", c.table_alt}, {"@header@", c.header}, {"@summary@", c.summary},
-      {"@scroll_handle@", c.scroll_handle}, {"@focus@", c.focus}};
+  const std::pair<const char*, const char*> tokens[] = {{"@window@", c.window},
+                                                        {"@panel@", c.panel},
+                                                        {"@card@", c.card},
+                                                        {"@text@", c.text},
+                                                        {"@muted@", c.muted},
+                                                        {"@field@", c.field},
+                                                        {"@field_border@", c.field_border},
+                                                        {"@field_disabled@", c.field_disabled},
+                                                        {"@text_disabled@", c.text_disabled},
+                                                        {"@table_alt@", c.table_alt},
+                                                        {"@header@", c.header},
+                                                        {"@summary@", c.summary},
+                                                        {"@scroll_handle@", c.scroll_handle},
+                                                        {"@focus@", c.focus}};
   for (const auto& [token, colour] : tokens)
     sheet.replace(QLatin1String(token), QLatin1String(colour));
   return sheet;

@@ -46,8 +46,8 @@ class totals_label : public QLabel {
   QSize sizeHint() const override {
     QSize hint = QLabel::sizeHint();
     const QMargins m = contentsMargins();
-    hint.setWidth(std::max(hint.width(),
-                           fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2));
+    hint.setWidth(
+        std::max(hint.width(), fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2));
     return hint;
   }
 };
@@ -190,17 +190,17 @@ void tridano::build_sidebar() {
 
   // The appearance drop-down is bound to no panel value: what it shows is
   // kept in a value of its own that nothing else reads.
-  theme_cb = new panel::choice_box(theme_shown, {QStringLiteral("Dark"), QStringLiteral("Light")},
-                                   [this](const QString& choice) {
-                                     guarded([this, choice] { change_theme(choice); });
-                                   });
+  theme_cb = new panel::choice_box(
+      theme_shown, {QStringLiteral("Dark"), QStringLiteral("Light")},
+      [this](const QString& choice) { guarded([this, choice] { change_theme(choice); }); });
   theme_cb->setObjectName(QStringLiteral("theme_cb"));
   theme_cb->setMinimumWidth(160);
   panel_layout->addWidget(spaced(sidebar_panel, theme_cb, 15, 15, 5, 5, Qt::AlignHCenter));
 
   add_panel_label(QString(40, QLatin1Char('-')), segoe(20), false, 0, 0)
       ->setObjectName(QStringLiteral("separator"));
-  create_label_entry(QStringLiteral("From:"), QStringLiteral("from"), QStringLiteral("e.g. Source"));
+  create_label_entry(QStringLiteral("From:"), QStringLiteral("from"),
+                     QStringLiteral("e.g. Source"));
   create_label_entry(QStringLiteral("To:"), QStringLiteral("to"), QStringLiteral("e.g. Load"));
 
   add_panel_label(QStringLiteral("Electrical Parameters"), segoe(14, false, true), true, 2, 4);
@@ -210,14 +210,16 @@ void tridano::build_sidebar() {
                      QStringLiteral("400"));
   create_label_option(QStringLiteral("Unit:"), QStringLiteral("p_unit"),
                       {QStringLiteral("kW"), QStringLiteral("kVA")});
-  create_label_entry(QStringLiteral("Power Value:"), QStringLiteral("p_val"), QStringLiteral("100"));
+  create_label_entry(QStringLiteral("Power Value:"), QStringLiteral("p_val"),
+                     QStringLiteral("100"));
   create_label_entry(QStringLiteral("Power Factor:"), QStringLiteral("pf"), QStringLiteral("0.8"),
                      QStringLiteral("0.8"));
 
   add_panel_label(QStringLiteral("Cable Specifications"), segoe(14, false, true), true, 2, 4);
   const auto refill_sizes = [this](const QString&) { guarded([this] { update_csa_options(); }); };
   create_label_option(QStringLiteral("Material:"), QStringLiteral("mat"),
-                      {QStringLiteral("Copper"), QStringLiteral("Aluminium")}, &mat_var, refill_sizes);
+                      {QStringLiteral("Copper"), QStringLiteral("Aluminium")}, &mat_var,
+                      refill_sizes);
   core_var.on_write([this](const QString&) { toggle_formation_state(); });
   create_label_option(QStringLiteral("Core Type:"), QStringLiteral("core"),
                       {QStringLiteral("Multi-Core"), QStringLiteral("Single-Core")}, &core_var,
@@ -240,8 +242,8 @@ void tridano::build_sidebar() {
       segoe(11, false, true), true, 0, 0);
   loop_hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   loop_hint->setMinimumWidth(100);
-  create_label_entry(QStringLiteral("No. of Runs (N):"), QStringLiteral("runs"), QStringLiteral("1"),
-                     QStringLiteral("1"));
+  create_label_entry(QStringLiteral("No. of Runs (N):"), QStringLiteral("runs"),
+                     QStringLiteral("1"), QStringLiteral("1"));
 
   add_btn = new QPushButton(caption_normal);
   add_btn->setObjectName(QStringLiteral("add_btn"));
@@ -373,9 +375,11 @@ void tridano::build_summary_bar() {
   save_btn = make_button(QStringLiteral("Save Project"), "save_btn", 100, [this] { save_file(); });
   // Load without a path asks for the file.
   load_btn = make_button(QStringLiteral("Load Project"), "load_btn", 100, [this] { load_file(); });
-  pdf_btn = make_button(QStringLiteral("Export PDF Report"), "pdf_btn", 135, [this] { export_pdf(); });
+  pdf_btn =
+      make_button(QStringLiteral("Export PDF Report"), "pdf_btn", 135, [this] { export_pdf(); });
   reset_btn = make_button(QStringLiteral("RESET"), "reset_btn", 0, [this] { reset(); });
-  delete_btn = make_button(QStringLiteral("DELETE"), "delete_btn", 0, [this] { delete_selected(); });
+  delete_btn =
+      make_button(QStringLiteral("DELETE"), "delete_btn", 0, [this] { delete_selected(); });
 
   for (QPushButton* button : {save_btn, load_btn, pdf_btn, reset_btn, delete_btn}) {
     const int above = button == pdf_btn ? 10 : 0;
@@ -405,7 +409,8 @@ bool tridano::runs_installed() const {
 
 QString tridano::asset_path(const QString& rel_path) const {
   if (runs_installed())
-    return QDir::cleanPath(QDir(options.program_dir).filePath(QStringLiteral("_internal/") + rel_path));
+    return QDir::cleanPath(
+        QDir(options.program_dir).filePath(QStringLiteral("_internal/") + rel_path));
   const QString base = options.working_dir.isEmpty() ? QDir::currentPath() : options.working_dir;
   return QDir::cleanPath(QDir(QFileInfo(base).absoluteFilePath()).filePath(rel_path));
 }
@@ -421,7 +426,8 @@ QString tridano::formation_picture_path() const {
 QLineEdit* tridano::create_label_entry(const QString& label, const QString& key,
                                        const QString& placeholder, const QString& default_text) {
   const QValidator* rule = panel::is_free_text_label(label) ? nullptr : vcmd;
-  panel::entry_row row = panel::make_entry_row(sidebar_panel, label, placeholder, default_text, rule);
+  panel::entry_row row =
+      panel::make_entry_row(sidebar_panel, label, placeholder, default_text, rule);
   row.frame->layout()->setContentsMargins(20, 5, 20, 5);
   row.field->setObjectName(QStringLiteral("ent_") + key);
   panel_layout->addWidget(row.frame);
@@ -438,7 +444,8 @@ panel::choice_box* tridano::create_label_option(const QString& label, const QStr
         std::make_unique<panel::text_value>(entries.isEmpty() ? QString() : entries.front()));
     bound = own_values.back().get();
   }
-  panel::option_row row = panel::make_option_row(sidebar_panel, label, entries, *bound, std::move(on_pick));
+  panel::option_row row =
+      panel::make_option_row(sidebar_panel, label, entries, *bound, std::move(on_pick));
   row.frame->layout()->setContentsMargins(20, 5, 20, 5);
   row.box->setObjectName(QStringLiteral("opt_") + key);
   panel_layout->addWidget(row.frame);
@@ -450,8 +457,8 @@ panel::choice_box* tridano::create_label_option(const QString& label, const QStr
 
 void tridano::update_mv_amp() {
   if (!ent_mv_amp || !var_ins || !var_form) return;
-  const std::optional<double> figure =
-      db.lookup_mv_amp(core_var.get(), mat_var.get(), var_ins->get(), var_form->get(), csa_var.get());
+  const std::optional<double> figure = db.lookup_mv_amp(
+      core_var.get(), mat_var.get(), var_ins->get(), var_form->get(), csa_var.get());
   if (!figure) return;
   ent_mv_amp->setEnabled(true);
   ent_mv_amp->setReadOnly(false);
@@ -611,7 +618,8 @@ result<calc::totals_line, calc::totals_failure> tridano::update_total() {
 std::vector<int> tridano::selected_rows() const {
   std::vector<int> rows;
   if (!tree || !tree->selectionModel()) return rows;
-  for (const QModelIndex& index : tree->selectionModel()->selectedRows()) rows.push_back(index.row());
+  for (const QModelIndex& index : tree->selectionModel()->selectedRows())
+    rows.push_back(index.row());
   std::sort(rows.begin(), rows.end());
   return rows;
 }
@@ -639,7 +647,9 @@ void tridano::set_add_button_editing(bool editing) {
 
 bool tridano::add_button_editing() const { return add_btn->property("editing").toBool(); }
 
-QString tridano::add_button_fill() const { return add_button_editing() ? fill_editing : fill_normal; }
+QString tridano::add_button_fill() const {
+  return add_button_editing() ? fill_editing : fill_normal;
+}
 
 // ---------------------------------------------------------------- plumbing
 
@@ -655,8 +665,9 @@ void tridano::guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
-    show_message(calc::box_kind::error, QStringLiteral("Error"),
-                 QStringLiteral("An unexpected error occurred: %1").arg(QString::fromLocal8Bit(e.what())));
+    show_message(
+        calc::box_kind::error, QStringLiteral("Error"),
+        QStringLiteral("An unexpected error occurred: %1").arg(QString::fromLocal8Bit(e.what())));
   } catch (...) {
     show_message(calc::box_kind::error, QStringLiteral("Error"),
                  QStringLiteral("An unexpected error occurred: unknown failure"));

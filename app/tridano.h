@@ -3,6 +3,7 @@
 // with its table view, the totals line and the version bar, and every
 // handler. Handlers are glue: they read widgets, call calc, show the result.
 
+#include <QByteArray>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +14,6 @@
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <QByteArray>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -21,15 +21,15 @@ void tridano::save_file() {
   context.insulation = var_ins->get();
   context.formation = form_var.get();  // also while its drop-down is disabled
 
-  const QString path = boxes.ask_save_path(QStringLiteral("Save Project"),
-                                           project::proposed_file_name(context.project_name),
-                                           QStringLiteral(".tdn"), project::file_type_label,
-                                           project::file_pattern);
+  const QString path = boxes.ask_save_path(
+      QStringLiteral("Save Project"), project::proposed_file_name(context.project_name),
+      QStringLiteral(".tdn"), project::file_type_label, project::file_pattern);
   if (path.isEmpty()) return;
 
   const auto saved = project::save_project_file(path, context, rows);
   if (!saved) {
-    show_message(calc::box_kind::error, project::error_title, project::save_failure_text(saved.error()));
+    show_message(calc::box_kind::error, project::error_title,
+                 project::save_failure_text(saved.error()));
     return;
   }
   show_message(calc::box_kind::info, project::success_title, project::success_text);
@@ -47,7 +47,8 @@ void tridano::load_file(const QString& file_path) {
   // file that cannot be loaded leaves the user's rows and choices alone.
   auto loaded = project::load_project_file(path);
   if (!loaded) {
-    show_message(calc::box_kind::error, project::error_title, project::load_failure_text(loaded.error()));
+    show_message(calc::box_kind::error, project::error_title,
+                 project::load_failure_text(loaded.error()));
     return;
   }
   project::project_data& data = loaded.value();

@@ -23,5 +23,6 @@ void tridano::export_pdf() {
                  QStringLiteral("Failed to export PDF: %1").arg(written.error()));
     return;
   }
-  show_message(calc::box_kind::info, QStringLiteral("Success"), QStringLiteral("PDF Exported Successfully"));
+  show_message(calc::box_kind::info, QStringLiteral("Success"),
+               QStringLiteral("PDF Exported Successfully"));
 }

@@ -79,7 +79,8 @@ update::post_fn tridano::update_poster() {
   }
   return [gate = update_gate](std::function<void()> call) {
     std::lock_guard lock(gate->mutex);
-    if (gate->receiver) QMetaObject::invokeMethod(gate->receiver, std::move(call), Qt::QueuedConnection);
+    if (gate->receiver)
+      QMetaObject::invokeMethod(gate->receiver, std::move(call), Qt::QueuedConnection);
   };
 }
 

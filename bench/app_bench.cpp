@@ -85,11 +85,20 @@ void BM_startup_against_empty_window(benchmark::State& state) {
 BENCHMARK(BM_startup_against_empty_window)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 calc::stage_row sample_row(int i) {
-  return {QStringLiteral("Board %1").arg(i), QStringLiteral("Load %1").arg(i),
-          QStringLiteral("3-Phase"), QStringLiteral("400.0"), QStringLiteral("0.8"),
-          QStringLiteral("100.0 kW"), QStringLiteral("180.42"), QStringLiteral("1"),
-          QStringLiteral(" 95 Copper/XLPE"), QStringLiteral("0.347"), QStringLiteral("50.0"),
-          QStringLiteral("3.13"), QStringLiteral("0.78"), QStringLiteral("Multi-Core"),
+  return {QStringLiteral("Board %1").arg(i),
+          QStringLiteral("Load %1").arg(i),
+          QStringLiteral("3-Phase"),
+          QStringLiteral("400.0"),
+          QStringLiteral("0.8"),
+          QStringLiteral("100.0 kW"),
+          QStringLiteral("180.42"),
+          QStringLiteral("1"),
+          QStringLiteral(" 95 Copper/XLPE"),
+          QStringLiteral("0.347"),
+          QStringLiteral("50.0"),
+          QStringLiteral("3.13"),
+          QStringLiteral("0.78"),
+          QStringLiteral("Multi-Core"),
           QStringLiteral("Flat")};
 }
 
@@ -103,8 +112,7 @@ std::unique_ptr<tridano> window_with_rows(silent_dialogs& boxes, int count, doub
   w->stages.assign(std::move(rows));
   rows = {};
   QCoreApplication::processEvents();
-  if (bytes_per_row)
-    *bytes_per_row = static_cast<double>(heap_in_use() - heap_before) / count;
+  if (bytes_per_row) *bytes_per_row = static_cast<double>(heap_in_use() - heap_before) / count;
   panel::write_text(*w->ent_p_val, QStringLiteral("100"));
   return w;
 }

@@ -26,9 +26,9 @@ std::vector<QStringList> make_rows() {
   std::vector<QStringList> rows;
   rows.reserve(row_count);
   for (int i = 0; i < row_count; ++i) {
-    rows.push_back({QStringLiteral("Board %1").arg(i), QString::number(i + 1), "3-Phase", "400.0", "0.8",
-                    "100.0 kW", "180.42", QString::number(1 + i % 4), " 95 Copper/XLPE", "0.347", "50.0", "3.13",
-                    "0.78", "Multi-Core", "Flat"});
+    rows.push_back({QStringLiteral("Board %1").arg(i), QString::number(i + 1), "3-Phase", "400.0",
+                    "0.8", "100.0 kW", "180.42", QString::number(1 + i % 4), " 95 Copper/XLPE",
+                    "0.347", "50.0", "3.13", "0.78", "Multi-Core", "Flat"});
   }
   return rows;
 }
@@ -71,7 +71,8 @@ void plain_write(benchmark::State& state) {
   const QString path = f.dir.filePath("plain.tdn");
   for (auto _ : state) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(f.bytes) != f.bytes.size()) state.SkipWithError("write failed");
+    if (!file.open(QIODevice::WriteOnly) || file.write(f.bytes) != f.bytes.size())
+      state.SkipWithError("write failed");
     file.close();
   }
   state.SetBytesProcessed(state.iterations() * f.bytes.size());
@@ -116,7 +117,8 @@ long peak_kib() {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--make") == 0) {
-    auto saved = project::save_project_file(QString::fromLocal8Bit(argv[2]), make_context(), make_rows());
+    auto saved =
+        project::save_project_file(QString::fromLocal8Bit(argv[2]), make_context(), make_rows());
     return saved ? 0 : 1;
   }
   if (argc == 3 && std::strcmp(argv[1], "--load-peak") == 0) {

@@ -39,9 +39,10 @@ struct local_server {
     QDir().mkpath(d + "/www");
     QProcess ssl;
     ssl.setWorkingDirectory(d);
-    ssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                          "key.pem", "-out", "cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                          "subjectAltName=IP:127.0.0.1"});
+    ssl.start("openssl",
+              {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+               "-nodes", "-keyout", "key.pem", "-out", "cert.pem", "-days", "2", "-subj",
+               "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
     if (!ssl.waitForFinished(60000) || ssl.exitCode() != 0) return false;
     ca_file = d + "/cert.pem";
     // The file is written in pieces so that making it does not raise the
@@ -50,16 +51,18 @@ struct local_server {
     if (!f.open(QIODevice::WriteOnly)) return false;
     QByteArray block(1 << 20, '\0');
     for (qint64 written = 0; written < archive_size; written += block.size()) {
-      for (qsizetype i = 0; i < block.size(); i += 64) block[i] = char((written + i) * 2654435761u >> 24);
+      for (qsizetype i = 0; i < block.size(); i += 64)
+        block[i] = char((written + i) * 2654435761u >> 24);
       f.write(block.constData(), std::min<qint64>(block.size(), archive_size - written));
     }
     f.close();
     process = std::make_unique<QProcess>();
-    process->start("python3", {QStringLiteral(TRIDANO_TEST_SOURCE_DIR) + "/tests/update_server.py", d + "/cert.pem",
-                               d + "/key.pem", d + "/www"});
+    process->start("python3", {QStringLiteral(TRIDANO_TEST_SOURCE_DIR) + "/tests/update_server.py",
+                               d + "/cert.pem", d + "/key.pem", d + "/www"});
     if (!process->waitForStarted(10000)) return false;
     QByteArray line;
-    while (!line.contains('\n') && process->waitForReadyRead(10000)) line += process->readAllStandardOutput();
+    while (!line.contains('\n') && process->waitForReadyRead(10000))
+      line += process->readAllStandardOutput();
     const int port = line.trimmed().toInt();
     if (port <= 0) return false;
     base = QStringLiteral("https://127.0.0.1:%1").arg(port);
@@ -140,7 +143,8 @@ void BM_worker_download_200MB(benchmark::State& state) {
       post([&shown, fraction] { shown = fraction; });
     };
     auto r = update::https_download(s.file_url, {s.ca_file}, target, {}, progress);
-    if (!r || *r != std::uint64_t(archive_size)) state.SkipWithError(r ? "short download" : r.error().toUtf8().constData());
+    if (!r || *r != std::uint64_t(archive_size))
+      state.SkipWithError(r ? "short download" : r.error().toUtf8().constData());
   }
   state.SetBytesProcessed(state.iterations() * archive_size);
   rss_growth_kib = peak_rss_kib() - before;
@@ -185,9 +189,10 @@ int main(int argc, char** argv) {
   ratio_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (ours_rate > 0 && curl_rate > 0) {
-    std::printf("worker throughput %.0f MB/s, curl -o %.0f MB/s, ratio %.2f (needs >= 0.5)\n", ours_rate / 1e6,
-                curl_rate / 1e6, ours_rate / curl_rate);
-    std::printf("peak memory growth during the worker's downloads: %.1f MiB (needs < 32)\n", double(rss_growth_kib) / 1024.0);
+    std::printf("worker throughput %.0f MB/s, curl -o %.0f MB/s, ratio %.2f (needs >= 0.5)\n",
+                ours_rate / 1e6, curl_rate / 1e6, ours_rate / curl_rate);
+    std::printf("peak memory growth during the worker's downloads: %.1f MiB (needs < 32)\n",
+                double(rss_growth_kib) / 1024.0);
   }
   benchmark::Shutdown();
   return 0;

@@ -261,7 +261,8 @@ cable_table::cable_table() {
 }
 
 std::optional<double> cable_table::lookup_mv_amp(const QString& core_type, const QString& material,
-                                                 const QString& insulation, const QString& formation,
+                                                 const QString& insulation,
+                                                 const QString& formation,
                                                  const QString& size) const {
   const QString core = title_case(core_type);
   const QString mat = title_case(material);

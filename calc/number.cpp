@@ -168,7 +168,8 @@ double out_of_range_value(std::string_view t, const literal& lit) {
     }
   }
   if (!nonzero) return sign * 0.0;
-  const long long magnitude = before_point > 0 ? before_point + lit.exponent : lit.exponent - fraction_zeros;
+  const long long magnitude =
+      before_point > 0 ? before_point + lit.exponent : lit.exponent - fraction_zeros;
   return magnitude > 0 ? sign * std::numeric_limits<double>::infinity() : sign * 0.0;
 }
 
@@ -189,7 +190,8 @@ std::optional<double> parse_word(std::string_view t) {
     t.remove_prefix(1);
   }
   if (equals_lower(t, "inf") || equals_lower(t, "infinity")) {
-    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
   }
   if (equals_lower(t, "nan")) {
     const double n = std::numeric_limits<double>::quiet_NaN();
@@ -240,7 +242,8 @@ QString number_text(double value) {
   if (std::isinf(value)) return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
   // Shortest digits in scientific form: [-]d[.ddd]e±XX
   std::array<char, 64> buf{};
-  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific);
+  auto [end, ec] =
+      std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific);
   (void)ec;
   std::string sci(buf.data(), end);
   bool negative = sci[0] == '-';
@@ -289,7 +292,8 @@ QString fixed_text(double value, int decimals) {
   if (std::isnan(value)) return QStringLiteral("nan");
   if (std::isinf(value)) return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
   std::array<char, 400> buf{};
-  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
+  auto [end, ec] =
+      std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
   (void)ec;
   return QString::fromLatin1(buf.data(), static_cast<qsizetype>(end - buf.data()));
 }

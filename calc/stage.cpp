@@ -21,9 +21,9 @@ message unexpected(const QString& reason) {
 
 const QStringList& stage_headings() {
   static const QStringList headings = {
-      QStringLiteral("From"),        QStringLiteral("To"),           QStringLiteral("Phase"),
-      QStringLiteral("Volt (V)"),    QStringLiteral("PF"),           QStringLiteral("Load"),
-      QStringLiteral("Current (A)"), QStringLiteral("No. of Runs"),  QStringLiteral("Cable (mm²)"),
+      QStringLiteral("From"),         QStringLiteral("To"),          QStringLiteral("Phase"),
+      QStringLiteral("Volt (V)"),     QStringLiteral("PF"),          QStringLiteral("Load"),
+      QStringLiteral("Current (A)"),  QStringLiteral("No. of Runs"), QStringLiteral("Cable (mm²)"),
       QStringLiteral("mv/AMP/Meter"), QStringLiteral("Length (m)"),  QStringLiteral("VD (V)"),
       QStringLiteral("VD (%)")};
   return headings;
@@ -31,8 +31,8 @@ const QStringList& stage_headings() {
 
 result<stage_row, message> compute_stage(const form_values& v) {
   // 1. Only emptiness of the five electrical texts is tested first.
-  if (v.power.isEmpty() || v.voltage.isEmpty() || v.length.isEmpty() ||
-      v.power_factor.isEmpty() || v.runs.isEmpty()) {
+  if (v.power.isEmpty() || v.voltage.isEmpty() || v.length.isEmpty() || v.power_factor.isEmpty() ||
+      v.runs.isEmpty()) {
     return failed{message{box_kind::warning, QStringLiteral("Missing Data"),
                           QStringLiteral("Please fill all electrical parameters.")}};
   }
@@ -84,8 +84,8 @@ result<stage_row, message> compute_stage(const form_values& v) {
   row << v.from << v.to << v.phase << number_text(*voltage) << number_text(*pf)
       << number_text(*power) + u' ' + v.unit << fixed_text(current, 2) << whole_text(runs)
       << u' ' + v.size + u' ' + material + u'/' + insulation << number_text(*mv)
-      << number_text(*length) << fixed_text(vd_volts, 2) << fixed_text(vd_percent, 2)
-      << v.core_type << v.formation;
+      << number_text(*length) << fixed_text(vd_volts, 2) << fixed_text(vd_percent, 2) << v.core_type
+      << v.formation;
   return row;
 }
 

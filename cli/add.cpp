@@ -14,13 +14,17 @@ const char* const add_usage = "usage: tridano-cli add FILE [stage options] [--pr
 
 int run_add(const QStringList& args, streams io) {
   if (asks_for_help(args, {QStringLiteral("--project")})) {
-    io.out << add_usage
-           << "\nOpens FILE (a new project when it does not exist), computes one stage as \"calc\" does,\n"
-              "appends it and saves FILE. The phase, unit, material, core type, insulation and formation\n"
-              "default to the file's choices; the file keeps the choices the stage was computed with.\n"
-              "Nothing is written when the file cannot be loaded or the stage cannot be computed.\n\n"
-           << stage_options_help()
-           << "  --project NAME      the project name to save (default: the file's)\n";
+    io.out
+        << add_usage
+        << "\nOpens FILE (a new project when it does not exist), computes one stage as \"calc\" "
+           "does,\n"
+           "appends it and saves FILE. The phase, unit, material, core type, insulation and "
+           "formation\n"
+           "default to the file's choices; the file keeps the choices the stage was computed "
+           "with.\n"
+           "Nothing is written when the file cannot be loaded or the stage cannot be computed.\n\n"
+        << stage_options_help()
+        << "  --project NAME      the project name to save (default: the file's)\n";
     return 0;
   }
   if (args.isEmpty() || (args[0].startsWith(u'-') && args[0].size() > 1)) {
@@ -92,8 +96,8 @@ int run_add(const QStringList& args, streams io) {
     return 1;
   }
   const QStringList& added = data.rows.back();
-  io.out << "Stage " << data.rows.size() << " added: " << added[0] << " -> " << added[1] << ", " << added[11]
-         << " V (" << added[12] << "%)\n"
+  io.out << "Stage " << data.rows.size() << " added: " << added[0] << " -> " << added[1] << ", "
+         << added[11] << " V (" << added[12] << "%)\n"
          << totals->text << "\n";
   return 0;
 }

@@ -17,12 +17,14 @@ struct cable_group {
   std::vector<size_group> sizes;
 };
 
-std::vector<cable_group> group(const calc::cable_table& db, const QString& core, const QString& material) {
+std::vector<cable_group> group(const calc::cable_table& db, const QString& core,
+                               const QString& material) {
   std::vector<cable_group> groups;
   for (const entry& e : db.entries()) {
     if (!core.isEmpty() && e.core_type != core) continue;
     if (!material.isEmpty() && e.material != material) continue;
-    if (groups.empty() || groups.back().core_type != e.core_type || groups.back().material != e.material) {
+    if (groups.empty() || groups.back().core_type != e.core_type ||
+        groups.back().material != e.material) {
       groups.push_back({e.core_type, e.material, {}});
     }
     auto& sizes = groups.back().sizes;
@@ -40,7 +42,8 @@ void print_text(const std::vector<cable_group>& groups, QTextStream& out) {
     out << g.core_type << ", " << g.material << " (mV/A/m)\n";
     QStringList heads{QStringLiteral("Size (mm²)")};
     for (const entry* e : g.sizes.front().figures) {
-      heads << (e->formation.isEmpty() ? e->insulation : e->insulation + QStringLiteral(", ") + e->formation);
+      heads << (e->formation.isEmpty() ? e->insulation
+                                       : e->insulation + QStringLiteral(", ") + e->formation);
     }
     auto line = [&out](const QStringList& cells) {
       QString l;
@@ -136,7 +139,8 @@ int run_cables(const QStringList& args, streams io) {
   const calc::cable_table db;
   auto groups = group(db, core, material);
   if (groups.empty()) {
-    io.err << "tridano-cli cables: the cable table has no " << (core.isEmpty() ? QString() : core + u' ')
+    io.err << "tridano-cli cables: the cable table has no "
+           << (core.isEmpty() ? QString() : core + u' ')
            << (material.isEmpty() ? QString() : material + u' ') << "cables\n";
     return 1;
   }

@@ -6,9 +6,12 @@ namespace {
 
 QString kind_name(calc::box_kind k) {
   switch (k) {
-    case calc::box_kind::warning: return QStringLiteral("warning");
-    case calc::box_kind::error: return QStringLiteral("error");
-    case calc::box_kind::info: break;
+    case calc::box_kind::warning:
+      return QStringLiteral("warning");
+    case calc::box_kind::error:
+      return QStringLiteral("error");
+    case calc::box_kind::info:
+      break;
   }
   return QStringLiteral("info");
 }
@@ -44,8 +47,9 @@ int run_calc(const QStringList& args, streams io) {
     const calc::message& m = row.error();
     io.err << m.title << ": " << m.text << "\n";
     if (json) {
-      io.out << "{\"kind\": " << json_string(kind_name(m.kind)) << ", \"title\": " << json_string(m.title)
-             << ", \"message\": " << json_string(m.text) << "}\n";
+      io.out << "{\"kind\": " << json_string(kind_name(m.kind))
+             << ", \"title\": " << json_string(m.title) << ", \"message\": " << json_string(m.text)
+             << "}\n";
     }
     return 1;
   }

@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include "calc/stage.h"
 #include "calc/result.h"
+#include "calc/stage.h"
 #include "project/project_file.h"
 
 namespace cli {

@@ -19,14 +19,20 @@ struct option_info {
 const option_info stage_option_infos[] = {
     {"--from", field_kind::text, &calc::form_values::from, "where the stage begins (free text)"},
     {"--to", field_kind::text, &calc::form_values::to, "where the stage ends (free text)"},
-    {"--phase", field_kind::choice, &calc::form_values::phase, "\"3-Phase\" (default) or \"1-Phase\""},
-    {"--voltage", field_kind::number, &calc::form_values::voltage, "system voltage in V (default 400)"},
+    {"--phase", field_kind::choice, &calc::form_values::phase,
+     "\"3-Phase\" (default) or \"1-Phase\""},
+    {"--voltage", field_kind::number, &calc::form_values::voltage,
+     "system voltage in V (default 400)"},
     {"--unit", field_kind::choice, &calc::form_values::unit, "\"kW\" (default) or \"kVA\""},
-    {"--power", field_kind::number, &calc::form_values::power, "load power in kW or kVA (required)"},
+    {"--power", field_kind::number, &calc::form_values::power,
+     "load power in kW or kVA (required)"},
     {"--pf", field_kind::number, &calc::form_values::power_factor, "power factor (default 0.8)"},
-    {"--material", field_kind::choice, &calc::form_values::material, "\"Copper\" (default) or \"Aluminium\""},
-    {"--core", field_kind::choice, &calc::form_values::core_type, "\"Multi-Core\" (default) or \"Single-Core\""},
-    {"--insulation", field_kind::choice, &calc::form_values::insulation, "\"XLPE\" (default) or \"PVC\""},
+    {"--material", field_kind::choice, &calc::form_values::material,
+     "\"Copper\" (default) or \"Aluminium\""},
+    {"--core", field_kind::choice, &calc::form_values::core_type,
+     "\"Multi-Core\" (default) or \"Single-Core\""},
+    {"--insulation", field_kind::choice, &calc::form_values::insulation,
+     "\"XLPE\" (default) or \"PVC\""},
     {"--formation", field_kind::choice, &calc::form_values::formation,
      "\"Flat\" (default) or \"Trefoil\"; counts for single-core cable"},
     {"--size", field_kind::choice, &calc::form_values::size,
@@ -88,7 +94,8 @@ result<stage_options, QString> parse_stage_options(const QStringList& args,
     }
     if (!inline_value) {
       if (i + 1 >= args.size()) {
-        return failed{QStringLiteral("option %1 needs a value").arg(QString::fromLatin1(chosen->name))};
+        return failed{
+            QStringLiteral("option %1 needs a value").arg(QString::fromLatin1(chosen->name))};
       }
       value = args[++i];
     }
@@ -119,7 +126,8 @@ bool asks_for_help(const QStringList& args, const QStringList& value_options) {
     const QString& a = args[i];
     if (a == QLatin1StringView("--help") || a == QLatin1StringView("-h")) return true;
     bool takes_value = value_options.contains(a);
-    for (const option_info& o : stage_option_infos) takes_value = takes_value || a == QLatin1StringView(o.name);
+    for (const option_info& o : stage_option_infos)
+      takes_value = takes_value || a == QLatin1StringView(o.name);
     if (takes_value) ++i;  // its value is not an option
   }
   return false;
@@ -131,13 +139,27 @@ QString json_string(const QString& text) {
   out += u'"';
   for (QChar c : text) {
     switch (c.unicode()) {
-      case '"': out += QStringLiteral("\\\""); break;
-      case '\\': out += QStringLiteral("\\\\"); break;
-      case '\b': out += QStringLiteral("\\b"); break;
-      case '\f': out += QStringLiteral("\\f"); break;
-      case '\n': out += QStringLiteral("\\n"); break;
-      case '\r': out += QStringLiteral("\\r"); break;
-      case '\t': out += QStringLiteral("\\t"); break;
+      case '"':
+        out += QStringLiteral("\\\"");
+        break;
+      case '\\':
+        out += QStringLiteral("\\\\");
+        break;
+      case '\b':
+        out += QStringLiteral("\\b");
+        break;
+      case '\f':
+        out += QStringLiteral("\\f");
+        break;
+      case '\n':
+        out += QStringLiteral("\\n");
+        break;
+      case '\r':
+        out += QStringLiteral("\\r");
+        break;
+      case '\t':
+        out += QStringLiteral("\\t");
+        break;
       default:
         if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
           out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));

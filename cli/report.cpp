@@ -19,10 +19,11 @@ QString report_usage() {
 
 QString report_help() {
   return report_usage() +
-         QStringLiteral("\nWrites the PDF report of a project file, as \"Export PDF Report\" does after\n"
-                        "loading it. Without -o the file is \"Voltage Drop {project}.pdf\" in the\n"
-                        "current folder. Prints the path of the report written.\n\n"
-                        "  -o, --output OUT.pdf  where to write the report\n");
+         QStringLiteral(
+             "\nWrites the PDF report of a project file, as \"Export PDF Report\" does after\n"
+             "loading it. Without -o the file is \"Voltage Drop {project}.pdf\" in the\n"
+             "current folder. Prints the path of the report written.\n\n"
+             "  -o, --output OUT.pdf  where to write the report\n");
 }
 
 // The logo as the window finds it: in "_internal" beside the program when

@@ -20,9 +20,11 @@ void print_json(QTextStream& out, const project::project_data& data) {
   out << "{\"project_context\": ";
   if (data.context) {
     const project::project_context& c = *data.context;
-    out << "{\"project_name\": " << json_string(c.project_name) << ", \"p_unit\": " << json_string(c.p_unit)
-        << ", \"phase\": " << json_string(c.phase) << ", \"material\": " << json_string(c.material)
-        << ", \"core_type\": " << json_string(c.core_type) << ", \"insulation\": " << json_string(c.insulation)
+    out << "{\"project_name\": " << json_string(c.project_name)
+        << ", \"p_unit\": " << json_string(c.p_unit) << ", \"phase\": " << json_string(c.phase)
+        << ", \"material\": " << json_string(c.material)
+        << ", \"core_type\": " << json_string(c.core_type)
+        << ", \"insulation\": " << json_string(c.insulation)
         << ", \"formation\": " << json_string(c.formation) << "}";
   } else {
     out << "null";
@@ -39,18 +41,23 @@ void print_json(QTextStream& out, const project::project_data& data) {
     out << "]";
   }
   out << "], \"totals\": {\"volts\": " << json_number(data.totals.volts)
-      << ", \"percent\": " << json_number(data.totals.percent) << ", \"text\": " << json_string(data.totals.text)
+      << ", \"percent\": " << json_number(data.totals.percent)
+      << ", \"text\": " << json_string(data.totals.text)
       << ", \"colour\": " << json_string(data.totals.colour) << "}}\n";
 }
 
 void print_text(QTextStream& out, const project::project_data& data) {
   if (data.context) {
     const project::project_context& c = *data.context;
-    const std::pair<const char*, const QString*> lines[] = {
-        {"Project name:", &c.project_name}, {"Unit:", &c.p_unit},           {"Phase:", &c.phase},
-        {"Material:", &c.material},         {"Core type:", &c.core_type},   {"Insulation:", &c.insulation},
-        {"Formation:", &c.formation}};
-    for (const auto& [label, value] : lines) out << QString::fromLatin1(label).leftJustified(15) << *value << "\n";
+    const std::pair<const char*, const QString*> lines[] = {{"Project name:", &c.project_name},
+                                                            {"Unit:", &c.p_unit},
+                                                            {"Phase:", &c.phase},
+                                                            {"Material:", &c.material},
+                                                            {"Core type:", &c.core_type},
+                                                            {"Insulation:", &c.insulation},
+                                                            {"Formation:", &c.formation}};
+    for (const auto& [label, value] : lines)
+      out << QString::fromLatin1(label).leftJustified(15) << *value << "\n";
   } else {
     out << "No project context in the file: the name and the choices are not part of it.\n";
   }
@@ -84,10 +91,13 @@ void print_text(QTextStream& out, const project::project_data& data) {
 int run_show(const QStringList& args, streams io) {
   if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
     io.out << show_usage
-           << "\nLoads a project file as the window's \"Load Project\" does and prints its project name,\n"
+           << "\nLoads a project file as the window's \"Load Project\" does and prints its project "
+              "name,\n"
               "its six choices, the stage table's 13 shown columns and the totals line.\n\n"
-              "  --json                print one JSON object: \"project_context\" (null when the file\n"
-              "                        has none), \"table_data\" (every cell as a string) and \"totals\"\n"
+              "  --json                print one JSON object: \"project_context\" (null when the "
+              "file\n"
+              "                        has none), \"table_data\" (every cell as a string) and "
+              "\"totals\"\n"
               "                        (\"volts\", \"percent\", \"text\", \"colour\")\n";
     return 0;
   }

@@ -56,10 +56,10 @@ void choice_box::paintEvent(QPaintEvent*) {
   option.currentIcon = QIcon();
   painter.drawComplexControl(QStyle::CC_ComboBox, option);
   painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-  draw_chevron(painter, style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                QStyle::SC_ComboBoxArrow, this),
-               palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                               QPalette::Text));
+  draw_chevron(
+      painter,
+      style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this),
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
 }
 
 void draw_chevron(QPainter& painter, const QRect& area, const QColor& colour) {
@@ -72,8 +72,8 @@ void draw_chevron(QPainter& painter, const QRect& area, const QColor& colour) {
   painter.setPen(pen);
   const QPointF c = QRectF(area).center();
   const qreal w = 4.0, h = 2.5;
-  const QPointF points[] = {{c.x() - w, c.y() - h + 0.5}, {c.x(), c.y() + h + 0.5},
-                            {c.x() + w, c.y() - h + 0.5}};
+  const QPointF points[] = {
+      {c.x() - w, c.y() - h + 0.5}, {c.x(), c.y() + h + 0.5}, {c.x() + w, c.y() - h + 0.5}};
   painter.drawPolyline(points, 3);
   painter.restore();
 }

@@ -4,15 +4,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <thread>
-#include <atomic>
+#include <exception>
 #include <functional>
 #include <future>
-#include <exception>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "calc/number.h"
 #include "calc/stage.h"
@@ -98,19 +98,34 @@ void append_string(byte_sink& out, QStringView text) {
       continue;
     }
     if (QChar::isSurrogate(u)) {
-      const bool paired = QChar::isHighSurrogate(u) ? p + 1 != end && QChar::isLowSurrogate(p[1])
-                                                    : p != text.utf16() && QChar::isHighSurrogate(p[-1]);
+      const bool paired = QChar::isHighSurrogate(u)
+                              ? p + 1 != end && QChar::isLowSurrogate(p[1])
+                              : p != text.utf16() && QChar::isHighSurrogate(p[-1]);
       if (!paired) u = 0xfffd;
     }
     *dst++ = '\\';
     switch (u) {
-      case '"': *dst++ = '"'; break;
-      case '\\': *dst++ = '\\'; break;
-      case '\b': *dst++ = 'b'; break;
-      case '\f': *dst++ = 'f'; break;
-      case '\n': *dst++ = 'n'; break;
-      case '\r': *dst++ = 'r'; break;
-      case '\t': *dst++ = 't'; break;
+      case '"':
+        *dst++ = '"';
+        break;
+      case '\\':
+        *dst++ = '\\';
+        break;
+      case '\b':
+        *dst++ = 'b';
+        break;
+      case '\f':
+        *dst++ = 'f';
+        break;
+      case '\n':
+        *dst++ = 'n';
+        break;
+      case '\r':
+        *dst++ = 'r';
+        break;
+      case '\t':
+        *dst++ = 't';
+        break;
       default:
         *dst++ = 'u';
         *dst++ = hex[(u >> 12) & 15];
@@ -129,7 +144,8 @@ void append_string(byte_sink& out, QStringView text) {
 bool may_be_whole(QStringView text) {
   for (const QChar ch : text) {
     const char16_t u = ch.unicode();
-    if (u >= 0x21 && u < 0x80 && !(u >= '0' && u <= '9') && u != '+' && u != '-' && u != '_') return false;
+    if (u >= 0x21 && u < 0x80 && !(u >= '0' && u <= '9') && u != '+' && u != '-' && u != '_')
+      return false;
   }
   return !text.isEmpty();
 }
@@ -206,7 +222,8 @@ QByteArray row_lines(const std::vector<QStringList>& rows, std::size_t first, st
 // caller consumes the pieces already done, so saving costs little more than
 // the write itself.
 bool emit_project(const project_context& context, const std::vector<QStringList>& rows,
-                  const QByteArray& line_end, const std::function<bool(const QByteArray&)>& consume) {
+                  const QByteArray& line_end,
+                  const std::function<bool(const QByteArray&)>& consume) {
   byte_sink head(512);
   head.put('{');
   head.put(line_end);
@@ -353,7 +370,8 @@ QString library_message(const char* what) {
 QString cell_place(std::size_t row, std::size_t cell) {
   QString place = QStringLiteral("row %1, cell %2").arg(row + 1).arg(cell + 1);
   if (cell < static_cast<std::size_t>(calc::shown_cell_count)) {
-    place += QStringLiteral(" (\"%1\")").arg(calc::stage_headings().at(static_cast<qsizetype>(cell)));
+    place +=
+        QStringLiteral(" (\"%1\")").arg(calc::stage_headings().at(static_cast<qsizetype>(cell)));
   }
   return place;
 }
@@ -403,9 +421,12 @@ std::vector<long_integer> take_long_integers(QByteArray& bytes) {
       const std::size_t first_digit = i;
       while (i < n && digit(p[i])) ++i;
       const std::size_t digits_end = i;
-      while (i < n && (digit(p[i]) || p[i] == '.' || p[i] == 'e' || p[i] == 'E' || p[i] == '+' || p[i] == '-')) ++i;
+      while (i < n && (digit(p[i]) || p[i] == '.' || p[i] == 'e' || p[i] == 'E' || p[i] == '+' ||
+                       p[i] == '-'))
+        ++i;
       if (i == digits_end && digits_end - first_digit > longest_kept && p[first_digit] != '0') {
-        found.push_back({numbers, QString::fromLatin1(p + start, static_cast<qsizetype>(i - start))});
+        found.push_back(
+            {numbers, QString::fromLatin1(p + start, static_cast<qsizetype>(i - start))});
       }
       ++numbers;
     } else {
@@ -428,7 +449,9 @@ std::vector<long_integer> take_long_integers(QByteArray& bytes) {
       } else if (c == '-' || digit(c)) {
         const std::size_t start = i;
         if (c == '-') ++i;
-        while (i < n && (digit(w[i]) || w[i] == '.' || w[i] == 'e' || w[i] == 'E' || w[i] == '+' || w[i] == '-')) ++i;
+        while (i < n && (digit(w[i]) || w[i] == '.' || w[i] == 'e' || w[i] == 'E' || w[i] == '+' ||
+                         w[i] == '-'))
+          ++i;
         if (found[k].number == numbers) {
           w[start] = '0';
           std::memset(w + start + 1, ' ', i - start - 1);
@@ -458,7 +481,9 @@ class project_reader {
       : bytes_(bytes), long_integers_(std::move(long_integers)) {}
 
   bool null() { return on_other(QStringLiteral("null")); }
-  bool boolean(bool value) { return on_other(value ? QStringLiteral("true") : QStringLiteral("false")); }
+  bool boolean(bool value) {
+    return on_other(value ? QStringLiteral("true") : QStringLiteral("false"));
+  }
   bool number_integer(number_integer_t value) {
     if (auto digits = taken_out()) return on_text(std::move(*digits));
     return on_text(QString::number(value));
@@ -491,7 +516,8 @@ class project_reader {
     return true;
   }
 
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& error) {
     // The library counts the bytes read, the faulty one included.
     const qsizetype offset = position > 0 ? static_cast<qsizetype>(position) - 1 : 0;
     error_ = QStringLiteral("invalid JSON at %1: %2")
@@ -521,7 +547,8 @@ class project_reader {
   // just reported stands for one.
   std::optional<QString> taken_out() {
     const std::size_t number = numbers_++;
-    if (next_long_ >= long_integers_.size() || long_integers_[next_long_].number != number) return std::nullopt;
+    if (next_long_ >= long_integers_.size() || long_integers_[next_long_].number != number)
+      return std::nullopt;
     return std::move(long_integers_[next_long_++].digits);
   }
 
@@ -539,12 +566,14 @@ class project_reader {
   }
 
   static QString quoted_key(const std::string& key) {
-    return QStringLiteral("\"%1\"").arg(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+    return QStringLiteral("\"%1\"").arg(
+        QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
   }
 
   // A string or a number.
   bool on_text(QString text) {
-    if (stack_.empty()) return fail(QStringLiteral("the document is neither an object nor an array"));
+    if (stack_.empty())
+      return fail(QStringLiteral("the document is neither an object nor an array"));
     frame& f = stack_.back();
     switch (f.what) {
       case frame::role::row:
@@ -556,8 +585,10 @@ class project_reader {
         if (QString* member = context_member(f.key)) *member = std::move(text);
         return true;
       case frame::role::top_object:
-        if (f.key == "project_context") return fail(QStringLiteral("\"project_context\" is not an object"));
-        if (f.key == "table_data") return fail(QStringLiteral("\"table_data\" is not an array of rows"));
+        if (f.key == "project_context")
+          return fail(QStringLiteral("\"project_context\" is not an object"));
+        if (f.key == "table_data")
+          return fail(QStringLiteral("\"table_data\" is not an array of rows"));
         return true;
       case frame::role::skipped:
         return true;
@@ -567,17 +598,21 @@ class project_reader {
 
   // true, false, null and binary data: a value no project member holds.
   bool on_other(const QString& what) {
-    if (stack_.empty()) return fail(QStringLiteral("the document is neither an object nor an array"));
+    if (stack_.empty())
+      return fail(QStringLiteral("the document is neither an object nor an array"));
     frame& f = stack_.back();
     switch (f.what) {
       case frame::role::row:
-        return fail(QStringLiteral("%1 is %2, not a text or a number")
-                        .arg(cell_place(rows_.size() - 1, static_cast<std::size_t>(rows_.back().size())), what));
+        return fail(
+            QStringLiteral("%1 is %2, not a text or a number")
+                .arg(cell_place(rows_.size() - 1, static_cast<std::size_t>(rows_.back().size())),
+                     what));
       case frame::role::rows:
         return fail(QStringLiteral("row %1 is not an array of cells").arg(rows_.size() + 1));
       case frame::role::context:
         if (context_member(f.key))
-          return fail(QStringLiteral("the project context's %1 is %2, not a text").arg(quoted_key(f.key), what));
+          return fail(QStringLiteral("the project context's %1 is %2, not a text")
+                          .arg(quoted_key(f.key), what));
         return true;
       case frame::role::top_object:
         return on_text(QString());
@@ -620,20 +655,23 @@ class project_reader {
       case frame::role::context:
         if (context_member(f.key)) {
           return fail(QStringLiteral("the project context's %1 is %2, not a text")
-                          .arg(quoted_key(f.key), object ? QStringLiteral("an object") : QStringLiteral("an array")));
+                          .arg(quoted_key(f.key),
+                               object ? QStringLiteral("an object") : QStringLiteral("an array")));
         }
         stack_.push_back({frame::role::skipped, {}});
         return true;
       case frame::role::rows:
-        if (object) return fail(QStringLiteral("row %1 is not an array of cells").arg(rows_.size() + 1));
+        if (object)
+          return fail(QStringLiteral("row %1 is not an array of cells").arg(rows_.size() + 1));
         rows_.emplace_back();
         rows_.back().reserve(calc::stage_cell_count);
         stack_.push_back({frame::role::row, {}});
         return true;
       case frame::role::row:
-        return fail(QStringLiteral("%1 is %2, not a text or a number")
-                        .arg(cell_place(rows_.size() - 1, static_cast<std::size_t>(rows_.back().size())),
-                             object ? QStringLiteral("an object") : QStringLiteral("an array")));
+        return fail(
+            QStringLiteral("%1 is %2, not a text or a number")
+                .arg(cell_place(rows_.size() - 1, static_cast<std::size_t>(rows_.back().size())),
+                     object ? QStringLiteral("an object") : QStringLiteral("an array")));
       case frame::role::skipped:
         stack_.push_back({frame::role::skipped, {}});
         return true;
@@ -686,7 +724,8 @@ QString totals_reason(const calc::totals_failure& f, const std::vector<QStringLi
 result<project_data, QString> read_project(const QByteArray& bytes) {
   // The parser would skip a byte-order mark; a project file never has one.
   if (bytes.startsWith("\xEF\xBB\xBF")) {
-    return failed{QStringLiteral("invalid JSON at line 1, column 1: the file starts with a byte-order mark")};
+    return failed{
+        QStringLiteral("invalid JSON at line 1, column 1: the file starts with a byte-order mark")};
   }
   QByteArray text = bytes;  // shared, copied only when a long integer is taken out
   std::vector<long_integer> long_integers = take_long_integers(text);
@@ -713,7 +752,8 @@ result<project_data, QString> read_project(const QByteArray& bytes) {
 
 result<project_data, QString> load_project_file(const QString& path) {
   const QFileInfo info(path);
-  if (info.isDir()) return failed{QStringLiteral("%1 is a folder, not a file").arg(info.fileName())};
+  if (info.isDir())
+    return failed{QStringLiteral("%1 is a folder, not a file").arg(info.fileName())};
   // Memory can run out for a file far larger than any project; that is a
   // failed load like any other, not the end of the program.
   try {
@@ -728,7 +768,8 @@ result<project_data, QString> load_project_file(const QString& path) {
     file.close();
     return read_project(bytes);
   } catch (const std::exception& e) {
-    return failed{QStringLiteral("cannot read %1: %2").arg(info.fileName(), QString::fromUtf8(e.what()))};
+    return failed{
+        QStringLiteral("cannot read %1: %2").arg(info.fileName(), QString::fromUtf8(e.what()))};
   }
 }
 
@@ -736,15 +777,18 @@ result<bool, QString> save_project_file(const QString& path, const project_conte
                                         const std::vector<QStringList>& rows) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
-    return failed{QStringLiteral("cannot write %1: %2").arg(QFileInfo(path).fileName(), file.errorString())};
+    return failed{
+        QStringLiteral("cannot write %1: %2").arg(QFileInfo(path).fileName(), file.errorString())};
   }
   bool written = false;
   try {
-    written = emit_project(context, rows, platform_line_end(),
-                           [&file](const QByteArray& piece) { return file.write(piece) == piece.size(); });
+    written = emit_project(context, rows, platform_line_end(), [&file](const QByteArray& piece) {
+      return file.write(piece) == piece.size();
+    });
   } catch (const std::exception& e) {
     file.cancelWriting();
-    return failed{QStringLiteral("cannot write %1: %2").arg(QFileInfo(path).fileName(), QString::fromUtf8(e.what()))};
+    return failed{QStringLiteral("cannot write %1: %2")
+                      .arg(QFileInfo(path).fileName(), QString::fromUtf8(e.what()))};
   }
   if (!written) {
     const QString why = file.errorString();
@@ -752,7 +796,8 @@ result<bool, QString> save_project_file(const QString& path, const project_conte
     return failed{QStringLiteral("cannot write %1: %2").arg(QFileInfo(path).fileName(), why)};
   }
   if (!file.commit()) {
-    return failed{QStringLiteral("cannot write %1: %2").arg(QFileInfo(path).fileName(), file.errorString())};
+    return failed{
+        QStringLiteral("cannot write %1: %2").arg(QFileInfo(path).fileName(), file.errorString())};
   }
   return true;
 }
@@ -761,10 +806,13 @@ result<bool, QString> save_project_file(const QString& path, const project_conte
 // Texts around the file
 
 QString proposed_file_name(const QString& project_name) {
-  return (project_name.isEmpty() ? QStringLiteral("Project") : project_name) + QStringLiteral(".tdn");
+  return (project_name.isEmpty() ? QStringLiteral("Project") : project_name) +
+         QStringLiteral(".tdn");
 }
 
-bool is_project_path(const QString& path) { return path.toLower().endsWith(QStringLiteral(".tdn")); }
+bool is_project_path(const QString& path) {
+  return path.toLower().endsWith(QStringLiteral(".tdn"));
+}
 
 QString window_title(const QString& path) {
   return QStringLiteral("Tridano - %1").arg(QFileInfo(path).fileName());

@@ -60,7 +60,7 @@ result<bool, QString> save_project_file(const QString& path, const project_conte
 inline const QString file_type_label = QStringLiteral("Tridano");
 inline const QString file_pattern = QStringLiteral("*.tdn");
 inline const QString file_filter = QStringLiteral("Tridano (*.tdn)");  // the dialogs' one file type
-inline const QString default_suffix = QStringLiteral("tdn");           // the save dialog's extension
+inline const QString default_suffix = QStringLiteral("tdn");  // the save dialog's extension
 inline const QString success_title = QStringLiteral("Success");
 inline const QString success_text = QStringLiteral("Project and settings saved successfully");
 inline const QString error_title = QStringLiteral("Error");

@@ -91,7 +91,8 @@ class flow_writer {
   const QString& cell_text(const table& t, int row, std::size_t col) const {
     static const QString empty;
     const QStringList& cells = row < 0 ? t.header : t.rows[static_cast<std::size_t>(row)];
-    return col < static_cast<std::size_t>(cells.size()) ? cells[static_cast<qsizetype>(col)] : empty;
+    return col < static_cast<std::size_t>(cells.size()) ? cells[static_cast<qsizetype>(col)]
+                                                        : empty;
   }
 
   // Rows [first, last) of the table (-1 the header row) as one block whose

@@ -20,7 +20,8 @@ void add_header_footer(canvas& c, const report_doc& doc) {
   c.draw_string(w / 2, h - 54, QStringLiteral("Project: ") + name, font_face::bold, 12,
                 align::centre);
   const QDateTime now = doc.clock ? doc.clock() : QDateTime::currentDateTime();
-  c.draw_string(w / 2, h - 69, QStringLiteral("Date: ") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+  c.draw_string(w / 2, h - 69,
+                QStringLiteral("Date: ") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
                 font_face::regular, 9, align::centre);
 
   // The header rule keeps the page's initial line width of 1 point; only the

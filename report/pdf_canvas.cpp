@@ -14,12 +14,11 @@ namespace {
 // Windows-1252 bytes 0x80 to 0x9F and the characters they stand for; the
 // five unassigned bytes are left out.
 constexpr std::pair<char16_t, unsigned char> cp1252_high[] = {
-    {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85},
-    {0x2020, 0x86}, {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A},
-    {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92},
-    {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97},
-    {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C},
-    {0x017E, 0x9E}, {0x0178, 0x9F},
+    {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
+    {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
+    {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
+    {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
+    {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
 };
 
 bool is_ascii_printable(const QString& text) {
@@ -52,15 +51,23 @@ struct arabic_letter {
   bool dual;  // joins on both sides
 };
 constexpr arabic_letter arabic_letters[] = {
-    {0xFE80, false}, {0xFE81, false}, {0xFE83, false}, {0xFE85, false}, {0xFE87, false},  // 0621-0625
-    {0xFE89, true},  {0xFE8D, false}, {0xFE8F, true},  {0xFE93, false}, {0xFE95, true},   // 0626-062A
-    {0xFE99, true},  {0xFE9D, true},  {0xFEA1, true},  {0xFEA5, true},  {0xFEA9, false},  // 062B-062F
-    {0xFEAB, false}, {0xFEAD, false}, {0xFEAF, false}, {0xFEB1, true},  {0xFEB5, true},   // 0630-0634
-    {0xFEB9, true},  {0xFEBD, true},  {0xFEC1, true},  {0xFEC5, true},  {0xFEC9, true},   // 0635-0639
-    {0xFECD, true},  {0, false},      {0, false},      {0, false},      {0, false},       // 063A-063E
-    {0, false},      {0, false},      {0xFED1, true},  {0xFED5, true},  {0xFED9, true},   // 063F-0643
-    {0xFEDD, true},  {0xFEE1, true},  {0xFEE5, true},  {0xFEE9, true},  {0xFEED, false},  // 0644-0648
-    {0xFEEF, false}, {0xFEF1, true},                                                      // 0649-064A
+    {0xFE80, false}, {0xFE81, false}, {0xFE83, false},
+    {0xFE85, false}, {0xFE87, false},  // 0621-0625
+    {0xFE89, true},  {0xFE8D, false}, {0xFE8F, true},
+    {0xFE93, false}, {0xFE95, true},  // 0626-062A
+    {0xFE99, true},  {0xFE9D, true},  {0xFEA1, true},
+    {0xFEA5, true},  {0xFEA9, false},  // 062B-062F
+    {0xFEAB, false}, {0xFEAD, false}, {0xFEAF, false},
+    {0xFEB1, true},  {0xFEB5, true},  // 0630-0634
+    {0xFEB9, true},  {0xFEBD, true},  {0xFEC1, true},
+    {0xFEC5, true},  {0xFEC9, true},  // 0635-0639
+    {0xFECD, true},  {0, false},      {0, false},
+    {0, false},      {0, false},  // 063A-063E
+    {0, false},      {0, false},      {0xFED1, true},
+    {0xFED5, true},  {0xFED9, true},  // 063F-0643
+    {0xFEDD, true},  {0xFEE1, true},  {0xFEE5, true},
+    {0xFEE9, true},  {0xFEED, false},  // 0644-0648
+    {0xFEEF, false}, {0xFEF1, true},   // 0649-064A
 };
 constexpr uint tatweel = 0x0640;
 
@@ -104,7 +111,10 @@ QList<uint> shape_arabic(const QList<uint>& in) {
     uint next = neighbour(i, +1);
     // Lam with a following alef becomes one ligature.
     if (c == 0x0644 && (next == 0x0622 || next == 0x0623 || next == 0x0625 || next == 0x0627)) {
-      const uint ligature = next == 0x0622 ? 0xFEF5 : next == 0x0623 ? 0xFEF7 : next == 0x0625 ? 0xFEF9 : 0xFEFB;
+      const uint ligature = next == 0x0622   ? 0xFEF5
+                            : next == 0x0623 ? 0xFEF7
+                            : next == 0x0625 ? 0xFEF9
+                                             : 0xFEFB;
       out.append(after_joiner ? ligature + 1 : ligature);
       for (++i; i < in.size() && in[i] != next; ++i) out.append(in[i]);  // marks in between
       continue;
@@ -112,9 +122,12 @@ QList<uint> shape_arabic(const QList<uint>& in) {
     const bool before_joiner = l->dual && joins_backward(next);
     const bool linked_before = after_joiner && c != 0x0621;
     uint form = l->isolated;
-    if (linked_before && before_joiner) form += 3;
-    else if (linked_before) form += 1;
-    else if (before_joiner) form += 2;
+    if (linked_before && before_joiner)
+      form += 3;
+    else if (linked_before)
+      form += 1;
+    else if (before_joiner)
+      form += 2;
     out.append(form);
   }
   return out;
@@ -166,7 +179,8 @@ std::uint16_t read_u16(const QByteArray& data, qsizetype at) {
 // reading the composites from the font file itself.
 void mark_nested_components(HPDF_Font font, const QByteArray& file) {
   auto* font_attr = static_cast<HPDF_FontAttr>(font->attr);
-  if (!font_attr || !font_attr->fontdef || font_attr->fontdef->type != HPDF_FONTDEF_TYPE_TRUETYPE) return;
+  if (!font_attr || !font_attr->fontdef || font_attr->fontdef->type != HPDF_FONTDEF_TYPE_TRUETYPE)
+    return;
   auto* tt = static_cast<HPDF_TTFontDefAttr>(font_attr->fontdef->attr);
   if (!tt || !tt->glyph_tbl.flgs || !tt->glyph_tbl.offsets) return;
   const HPDF_UINT16 glyphs = tt->num_glyphs;
@@ -178,20 +192,25 @@ void mark_nested_components(HPDF_Font font, const QByteArray& file) {
   while (!pending.empty()) {
     const HPDF_UINT16 gid = pending.back();
     pending.pop_back();
-    const qsizetype begin = tt->glyph_tbl.base_offset + qsizetype(tt->glyph_tbl.offsets[gid]) * unit;
-    const qsizetype end = tt->glyph_tbl.base_offset + qsizetype(tt->glyph_tbl.offsets[gid + 1]) * unit;
+    const qsizetype begin =
+        tt->glyph_tbl.base_offset + qsizetype(tt->glyph_tbl.offsets[gid]) * unit;
+    const qsizetype end =
+        tt->glyph_tbl.base_offset + qsizetype(tt->glyph_tbl.offsets[gid + 1]) * unit;
     if (end - begin < 10 || end > file.size()) continue;  // empty glyph or outside the file
     if (static_cast<std::int16_t>(read_u16(file, begin)) >= 0) continue;  // a simple glyph
-    qsizetype at = begin + 10;  // after the bounding box
+    qsizetype at = begin + 10;                                            // after the bounding box
     std::uint16_t flags = 0;
     do {
       if (at + 4 > end) break;
       flags = read_u16(file, at);
       const std::uint16_t component = read_u16(file, at + 2);
       at += 4 + ((flags & 0x0001) ? 4 : 2);  // arguments as words or bytes
-      if (flags & 0x0008) at += 2;           // one scale
-      else if (flags & 0x0040) at += 4;      // x and y scale
-      else if (flags & 0x0080) at += 8;      // two by two
+      if (flags & 0x0008)
+        at += 2;  // one scale
+      else if (flags & 0x0040)
+        at += 4;  // x and y scale
+      else if (flags & 0x0080)
+        at += 8;  // two by two
       if (component < glyphs && !tt->glyph_tbl.flgs[component]) {
         tt->glyph_tbl.flgs[component] = 1;
         pending.push_back(component);
@@ -254,9 +273,10 @@ HPDF_Font pdf_document::unicode_font(font_face face) {
   HPDF_Font& slot = face == font_face::bold ? unicode_bold_ : unicode_;
   if (slot) return slot;
   QString path = face == font_face::bold && !unicode_paths_.bold.isEmpty() ? unicode_paths_.bold
-                                                                          : unicode_paths_.regular;
+                                                                           : unicode_paths_.regular;
   if (path.isEmpty() || !QFile::exists(path)) {
-    if (error_.isEmpty()) error_ = QStringLiteral("no Unicode font was found to print non-Latin text");
+    if (error_.isEmpty())
+      error_ = QStringLiteral("no Unicode font was found to print non-Latin text");
     return nullptr;
   }
   if (!unicode_ && !unicode_bold_) HPDF_UseUTFEncodings(pdf_);
@@ -276,14 +296,15 @@ encoded_text pdf_document::encode(const QString& text, font_face face) {
   }
   HPDF_Font font = unicode_font(face);
   if (!font) return {};
-  return {font, visual_order(blank_controls(text).normalized(QString::NormalizationForm_C)).toUtf8()};
+  return {font,
+          visual_order(blank_controls(text).normalized(QString::NormalizationForm_C)).toUtf8()};
 }
 
 double pdf_document::width(const encoded_text& text, double size) {
   if (!text.font || text.bytes.isEmpty()) return 0;
-  const HPDF_TextWidth w = HPDF_Font_TextWidth(
-      text.font, reinterpret_cast<const HPDF_BYTE*>(text.bytes.constData()),
-      static_cast<HPDF_UINT>(text.bytes.size()));
+  const HPDF_TextWidth w =
+      HPDF_Font_TextWidth(text.font, reinterpret_cast<const HPDF_BYTE*>(text.bytes.constData()),
+                          static_cast<HPDF_UINT>(text.bytes.size()));
   return w.width * size / 1000.0;
 }
 
@@ -303,8 +324,9 @@ HPDF_Image pdf_document::load_png(const QString& path) {
   if (data.isEmpty()) return nullptr;
   quiet_ = true;
   quiet_failed_ = false;
-  HPDF_Image image = HPDF_LoadPngImageFromMem(
-      pdf_, reinterpret_cast<const HPDF_BYTE*>(data.constData()), static_cast<HPDF_UINT>(data.size()));
+  HPDF_Image image =
+      HPDF_LoadPngImageFromMem(pdf_, reinterpret_cast<const HPDF_BYTE*>(data.constData()),
+                               static_cast<HPDF_UINT>(data.size()));
   quiet_ = false;
   if (quiet_failed_ || !image) {
     HPDF_ResetError(pdf_);

@@ -42,17 +42,18 @@ QString footer_web_address() { return FOOTER_WEB_ADDRESS; }
 
 const std::array<QString, column_count>& column_headings() {
   static const std::array<QString, column_count> headings{
-      QStringLiteral("From"),      QStringLiteral("To"),       QStringLiteral("Phase"),
-      QStringLiteral("Volt (V)"),  QStringLiteral("PF"),       QStringLiteral("Load"),
+      QStringLiteral("From"),       QStringLiteral("To"),       QStringLiteral("Phase"),
+      QStringLiteral("Volt (V)"),   QStringLiteral("PF"),       QStringLiteral("Load"),
       QStringLiteral("Current(A)"), QStringLiteral("No. Runs"), QStringLiteral("Cable (mm²)"),
-      QStringLiteral("mv/AMP/M"),  QStringLiteral("Len (m)"),  QStringLiteral("VD (V)"),
+      QStringLiteral("mv/AMP/M"),   QStringLiteral("Len (m)"),  QStringLiteral("VD (V)"),
       QStringLiteral("VD (%)")};
   return headings;
 }
 
 const std::array<double, column_count>& column_widths() {
   static const std::array<double, column_count> widths = [] {
-    const double cm[column_count] = {2.0, 2.0, 1.3, 1.2, 1.0, 1.4, 1.5, 1.2, 2.3, 1.4, 1.2, 1.2, 1.2};
+    const double cm[column_count] = {2.0, 2.0, 1.3, 1.2, 1.0, 1.4, 1.5,
+                                     1.2, 2.3, 1.4, 1.2, 1.2, 1.2};
     std::array<double, column_count> pt{};
     for (int i = 0; i < column_count; ++i) pt[static_cast<std::size_t>(i)] = cm[i] * points_per_cm;
     return pt;
@@ -68,12 +69,14 @@ QString find_unicode_font(bool bold) {
   QStringList candidates;
   const QString windows = QDir::fromNativeSeparators(qEnvironmentVariable("WINDIR"));
   if (!windows.isEmpty()) {
-    candidates << windows + (bold ? QStringLiteral("/Fonts/segoeuib.ttf") : QStringLiteral("/Fonts/segoeui.ttf"))
-               << windows + (bold ? QStringLiteral("/Fonts/arialbd.ttf") : QStringLiteral("/Fonts/arial.ttf"));
+    candidates << windows + (bold ? QStringLiteral("/Fonts/segoeuib.ttf")
+                                  : QStringLiteral("/Fonts/segoeui.ttf"))
+               << windows + (bold ? QStringLiteral("/Fonts/arialbd.ttf")
+                                  : QStringLiteral("/Fonts/arial.ttf"));
   }
   for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/local/share/fonts/"}) {
-    candidates << QString::fromLatin1(dir) +
-                      (bold ? QStringLiteral("DejaVuSans-Bold.ttf") : QStringLiteral("DejaVuSans.ttf"));
+    candidates << QString::fromLatin1(dir) + (bold ? QStringLiteral("DejaVuSans-Bold.ttf")
+                                                   : QStringLiteral("DejaVuSans.ttf"));
   }
   for (const QString& c : candidates) {
     if (QFile::exists(c)) return c;
@@ -84,7 +87,8 @@ QString find_unicode_font(bool bold) {
 result<QByteArray, QString> render_report(const report_input& input) {
   unicode_font_paths fonts{input.unicode_font_path, input.unicode_bold_font_path};
   if (fonts.regular.isEmpty()) fonts.regular = find_unicode_font(false);
-  if (fonts.bold.isEmpty() && input.unicode_font_path.isEmpty()) fonts.bold = find_unicode_font(true);
+  if (fonts.bold.isEmpty() && input.unicode_font_path.isEmpty())
+    fonts.bold = find_unicode_font(true);
   pdf_document doc(fonts);
   if (!doc.ok()) return failed{doc.error()};
 
@@ -101,7 +105,8 @@ result<QByteArray, QString> render_report(const report_input& input) {
   flow.emplace_back(spacer{30});
   flow.emplace_back(paragraph{input.totals_text, heading_3});
   flow.emplace_back(paragraph{
-      QStringLiteral("Calculations are based on max operating temperature (70°C for PVC / 90°C for XLPE)."),
+      QStringLiteral(
+          "Calculations are based on max operating temperature (70°C for PVC / 90°C for XLPE)."),
       body, 6.5});
 
   const report_doc decoration{input.project_name, input.clock, doc.load_png(input.logo_path)};

@@ -8,15 +8,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
-#include <regex>
 #include <memory>
+#include <regex>
 #include <thread>
 
 #include "app/dialogs.h"
@@ -119,9 +119,7 @@ class window_test : public ::testing::Test {
     pick(w->opt_csa, QStringLiteral("95"));
   }
 
-  QPoint row_point(int row) const {
-    return w->tree->visualRect(w->model->index(row, 1)).center();
-  }
+  QPoint row_point(int row) const { return w->tree->visualRect(w->model->index(row, 1)).center(); }
   void click_row(int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::mouseClick(w->tree->viewport(), Qt::LeftButton, mods, row_point(row));
     settle();
@@ -165,8 +163,8 @@ TEST_F(window_test, start_state) {
   EXPECT_EQ(w->opt_form->shown_text(), QStringLiteral("Flat"));
   EXPECT_FALSE(w->opt_form->isEnabled());
   EXPECT_EQ(w->csa_var.get(), QStringLiteral("1.5"));
-  EXPECT_EQ(w->opt_csa->entries(), *w->db.list_csa_options(QStringLiteral("Multi-Core"),
-                                                            QStringLiteral("Copper")));
+  EXPECT_EQ(w->opt_csa->entries(),
+            *w->db.list_csa_options(QStringLiteral("Multi-Core"), QStringLiteral("Copper")));
   EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("20.341"));
   EXPECT_EQ(w->ent_len->text(), QStringLiteral("50"));
   EXPECT_EQ(w->ent_runs->text(), QStringLiteral("1"));
@@ -189,11 +187,11 @@ TEST_F(window_test, panel_values_are_the_selection_values) {
 
 TEST_F(window_test, named_widgets_carry_their_names) {
   for (const char* name :
-       {"sidebar", "main_frame", "version_frame", "summary_frame", "tree", "total_label",
-        "theme_cb", "img_label", "add_btn", "pdf_btn", "ver_label", "new_ver_label", "update_btn",
-        "ent_project", "ent_from", "ent_to", "ent_volt", "ent_p_val", "ent_pf", "ent_mv_amp",
-        "ent_len", "ent_runs", "opt_phase", "opt_p_unit", "opt_mat", "opt_core", "opt_ins",
-        "opt_form", "opt_csa"}) {
+       {"sidebar",    "main_frame",  "version_frame", "summary_frame", "tree",      "total_label",
+        "theme_cb",   "img_label",   "add_btn",       "pdf_btn",       "ver_label", "new_ver_label",
+        "update_btn", "ent_project", "ent_from",      "ent_to",        "ent_volt",  "ent_p_val",
+        "ent_pf",     "ent_mv_amp",  "ent_len",       "ent_runs",      "opt_phase", "opt_p_unit",
+        "opt_mat",    "opt_core",    "opt_ins",       "opt_form",      "opt_csa"}) {
     EXPECT_NE(w->findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
   }
 }
@@ -249,14 +247,14 @@ TEST_F(window_test, summary_buttons_read_left_to_right) {
   std::sort(order.begin(), order.end());
   QStringList texts;
   for (const auto& [x, text] : order) texts << text;
-  EXPECT_EQ(texts, (QStringList{"Save Project", "Load Project", "Export PDF Report", "RESET",
-                                "DELETE"}));
+  EXPECT_EQ(texts,
+            (QStringList{"Save Project", "Load Project", "Export PDF Report", "RESET", "DELETE"}));
   EXPECT_EQ(w->pdf_btn->width(), 135);
   EXPECT_EQ(w->load_btn->width(), 100);
   EXPECT_EQ(w->save_btn->width(), 100);
   // The fills as drawn, not only as asked for.
   const std::pair<QPushButton*, const char*> fills[] = {
-      {w->save_btn, "#34495e"}, {w->load_btn, "#34495e"}, {w->pdf_btn, "#2980b9"},
+      {w->save_btn, "#34495e"},  {w->load_btn, "#34495e"},   {w->pdf_btn, "#2980b9"},
       {w->reset_btn, "#c0392b"}, {w->delete_btn, "#d35400"}, {w->add_btn, "#27ae60"}};
   for (const auto& [button, fill] : fills) {
     const QImage image = button->grab().toImage();
@@ -265,16 +263,18 @@ TEST_F(window_test, summary_buttons_read_left_to_right) {
   }
   EXPECT_LT(w->total_label->mapTo(w.get(), QPoint(0, 0)).x(), order.front().first);
   // Each button keeps 10 to either side, DELETE included at the bar's right edge.
-  const int delete_right = w->delete_btn->mapTo(w->summary_frame, QPoint(w->delete_btn->width(), 0)).x();
+  const int delete_right =
+      w->delete_btn->mapTo(w->summary_frame, QPoint(w->delete_btn->width(), 0)).x();
   EXPECT_EQ(w->summary_frame->width() - delete_right, 10);
-  const int reset_right = w->reset_btn->mapTo(w->summary_frame, QPoint(w->reset_btn->width(), 0)).x();
+  const int reset_right =
+      w->reset_btn->mapTo(w->summary_frame, QPoint(w->reset_btn->width(), 0)).x();
   EXPECT_EQ(w->delete_btn->mapTo(w->summary_frame, QPoint(0, 0)).x() - reset_right, 20);
 }
 
 TEST_F(window_test, table_shows_headings_only_centred) {
-  const QStringList headings{"From",        "To",         "Phase",      "Volt (V)",   "PF",
-                             "Load",        "Current (A)", "No. of Runs", "Cable (mm²)",
-                             "mv/AMP/Meter", "Length (m)", "VD (V)",     "VD (%)"};
+  const QStringList headings{
+      "From",        "To",          "Phase",        "Volt (V)",   "PF",     "Load",  "Current (A)",
+      "No. of Runs", "Cable (mm²)", "mv/AMP/Meter", "Length (m)", "VD (V)", "VD (%)"};
   ASSERT_EQ(w->model->columnCount(), 13);
   for (int c = 0; c < 13; ++c)
     EXPECT_EQ(w->model->headerData(c, Qt::Horizontal).toString(), headings.at(c));
@@ -375,8 +375,8 @@ TEST_F(window_test, numeric_fields_refuse_letters_free_fields_take_them) {
   EXPECT_EQ(w->ent_volt->text(), QStringLiteral("40"));
   type(w->ent_from, QStringLiteral("Main-Board 1"));
   EXPECT_EQ(w->ent_from->text(), QStringLiteral("Main-Board 1"));
-  for (QLineEdit* numeric : {w->ent_volt, w->ent_p_val, w->ent_pf, w->ent_mv_amp, w->ent_len,
-                             w->ent_runs})
+  for (QLineEdit* numeric :
+       {w->ent_volt, w->ent_p_val, w->ent_pf, w->ent_mv_amp, w->ent_len, w->ent_runs})
     EXPECT_EQ(numeric->validator(), w->vcmd) << numeric->objectName().toStdString();
   for (QLineEdit* free : {w->ent_project, w->ent_from, w->ent_to})
     EXPECT_EQ(free->validator(), nullptr);
@@ -442,20 +442,64 @@ TEST_P(add_flow, worked_example_row) {
 INSTANTIATE_TEST_SUITE_P(
     examples, add_flow,
     ::testing::Values(
-        worked_example{"3-Phase", "400", "100", "kW", "0.8", "Multi-Core", "Copper", "95", "XLPE",
-                       "Flat", nullptr, "50", "1",
+        worked_example{"3-Phase",
+                       "400",
+                       "100",
+                       "kW",
+                       "0.8",
+                       "Multi-Core",
+                       "Copper",
+                       "95",
+                       "XLPE",
+                       "Flat",
+                       nullptr,
+                       "50",
+                       "1",
                        {"3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "1", " 95 Copper/XLPE",
                         "0.347", "50.0", "3.13", "0.78", "Multi-Core", "Flat"}},
-        worked_example{"3-Phase", "400", "100", "kVA", "0.8", "Multi-Core", "Copper", "95", "XLPE",
-                       "Flat", nullptr, "50", "1",
+        worked_example{"3-Phase",
+                       "400",
+                       "100",
+                       "kVA",
+                       "0.8",
+                       "Multi-Core",
+                       "Copper",
+                       "95",
+                       "XLPE",
+                       "Flat",
+                       nullptr,
+                       "50",
+                       "1",
                        {"3-Phase", "400.0", "0.8", "100.0 kVA", "144.34", "1", " 95 Copper/XLPE",
                         "0.347", "50.0", "2.50", "0.63", "Multi-Core", "Flat"}},
-        worked_example{"1-Phase", "230", "5", "kVA", "0.9", "Single-Core", "Aluminium", "16", "PVC",
-                       "Trefoil", nullptr, "30", "2.7",
+        worked_example{"1-Phase",
+                       "230",
+                       "5",
+                       "kVA",
+                       "0.9",
+                       "Single-Core",
+                       "Aluminium",
+                       "16",
+                       "PVC",
+                       "Trefoil",
+                       nullptr,
+                       "30",
+                       "2.7",
                        {"1-Phase", "230.0", "0.9", "5.0 kVA", "21.74", "2", " 16 Aluminium/PVC",
                         "3.283", "30.0", "1.07", "0.47", "Single-Core", "Trefoil"}},
-        worked_example{"3-Phase", "400", "100", "kW", "0.8", "Multi-Core", "Copper", "95", "XLPE",
-                       "Flat", "0.9570", "120", "2",
+        worked_example{"3-Phase",
+                       "400",
+                       "100",
+                       "kW",
+                       "0.8",
+                       "Multi-Core",
+                       "Copper",
+                       "95",
+                       "XLPE",
+                       "Flat",
+                       "0.9570",
+                       "120",
+                       "2",
                        {"3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "2", " 95 Copper/XLPE",
                         "0.957", "120.0", "10.36", "2.59", "Multi-Core", "Flat"}}));
 
@@ -471,7 +515,8 @@ TEST_F(window_test, failures_reach_the_user_and_add_nothing) {
   w->add_stage();
   ASSERT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(boxes.shown.back().title, QStringLiteral("Input Error"));
-  EXPECT_EQ(boxes.shown.back().text, QStringLiteral("Please enter a valid number for mV/AMP/Meter."));
+  EXPECT_EQ(boxes.shown.back().text,
+            QStringLiteral("Please enter a valid number for mV/AMP/Meter."));
   EXPECT_EQ(w->stages.size(), 0);
   EXPECT_TRUE(w->total_colour().isEmpty());
 }
@@ -483,8 +528,7 @@ TEST_F(window_test, totals_turn_red_above_five_percent) {
   ASSERT_EQ(w->stages.size(), 1);
   EXPECT_EQ(cell(0, 12), QStringLiteral("6.26"));
   EXPECT_EQ(w->total_colour(), QStringLiteral("#e74c3c"));
-  EXPECT_EQ(w->total_label->text(),
-            QStringLiteral("Total VD: %1 V (6.26%)").arg(cell(0, 11)));
+  EXPECT_EQ(w->total_label->text(), QStringLiteral("Total VD: %1 V (6.26%)").arg(cell(0, 11)));
   EXPECT_TRUE(w->total_label->styleSheet().contains(QStringLiteral("#e74c3c")));
   w->reset();
   EXPECT_EQ(w->stages.size(), 0);
@@ -599,8 +643,8 @@ TEST_F(window_test, copy_of_an_older_thirteen_cell_row) {
   EXPECT_EQ(w->mat_var.get(), QStringLiteral("Aluminium"));
   EXPECT_EQ(w->var_ins->get(), QStringLiteral("PVC"));
   // Single-core aluminium sizes, with the row's size shown although not offered.
-  EXPECT_EQ(w->opt_csa->entries(), *w->db.list_csa_options(QStringLiteral("Single-Core"),
-                                                            QStringLiteral("Aluminium")));
+  EXPECT_EQ(w->opt_csa->entries(),
+            *w->db.list_csa_options(QStringLiteral("Single-Core"), QStringLiteral("Aluminium")));
   EXPECT_FALSE(w->opt_csa->entries().contains(QStringLiteral("2.5")));
   EXPECT_EQ(w->opt_csa->shown_text(), QStringLiteral("2.5"));
   EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("1.5"));
@@ -610,8 +654,8 @@ TEST_F(window_test, copy_of_an_older_thirteen_cell_row) {
 TEST_F(window_test, copy_of_malformed_rows_is_silent) {
   // A bad cable cell ends only the cable block; a bad numeric cell empties
   // its field; a short row stops the copy where its cells end.
-  w->stages.append({"A", "B", "1-Phase", "abc", "0.9", "7 kVA", "1", "3", "nonsense", "2.2",
-                    "11", "1", "1", "Multi-Core", "Flat"});
+  w->stages.append({"A", "B", "1-Phase", "abc", "0.9", "7 kVA", "1", "3", "nonsense", "2.2", "11",
+                    "1", "1", "Multi-Core", "Flat"});
   w->stages.append({"C", "D", "3-Phase", "230"});
   click_row(0);
   EXPECT_TRUE(boxes.shown.empty());
@@ -653,8 +697,8 @@ TEST_F(window_test, copy_of_a_fourteen_cell_row_ends_the_cable_block_at_the_form
   EXPECT_EQ(w->var_ins->get(), QStringLiteral("PVC"));
   EXPECT_EQ(w->core_var.get(), QStringLiteral("Single-Core"));
   EXPECT_EQ(w->form_var.get(), QStringLiteral("Flat"));
-  EXPECT_EQ(w->opt_csa->entries(), *w->db.list_csa_options(QStringLiteral("Multi-Core"),
-                                                            QStringLiteral("Copper")));
+  EXPECT_EQ(w->opt_csa->entries(),
+            *w->db.list_csa_options(QStringLiteral("Multi-Core"), QStringLiteral("Copper")));
   EXPECT_EQ(w->ent_runs->text(), QStringLiteral("2"));
   EXPECT_EQ(w->ent_mv_amp->text(), QStringLiteral("1.5"));
   EXPECT_EQ(w->ent_len->text(), QStringLiteral("20.0"));
@@ -872,7 +916,9 @@ TEST_F(window_test, posts_from_a_worker_run_on_the_ui_thread_in_order) {
   const auto ui = QThread::currentThread();
   std::thread worker([&] {
     for (int i = 0; i < 3; ++i)
-      w->post([&log, ui, i] { log << QString::number(i) + (QThread::currentThread() == ui ? "ui" : "?"); });
+      w->post([&log, ui, i] {
+        log << QString::number(i) + (QThread::currentThread() == ui ? "ui" : "?");
+      });
   });
   worker.join();
   EXPECT_TRUE(log.isEmpty());  // queued, not run on the worker
@@ -957,7 +1003,8 @@ TEST_F(window_test, export_proposes_the_project_name_and_cancel_does_nothing) {
   type(w->ent_project, QStringLiteral("Velmora Hospital"));
   w->export_pdf();  // no path scripted: the dialog is cancelled
   ASSERT_EQ(boxes.save_requests.size(), 1u);
-  EXPECT_EQ(boxes.save_requests[0].proposed_name, QStringLiteral("Voltage Drop Velmora Hospital.pdf"));
+  EXPECT_EQ(boxes.save_requests[0].proposed_name,
+            QStringLiteral("Voltage Drop Velmora Hospital.pdf"));
   EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -966,7 +1013,8 @@ TEST_F(window_test, export_to_a_place_that_cannot_be_written_reports_the_failure
   // A folder in the way cannot be replaced; a missing folder cannot be written into.
   const QString blocked = out.filePath(QStringLiteral("blocked.pdf"));
   ASSERT_TRUE(QDir().mkpath(blocked));
-  for (const QString& target : {out.filePath(QStringLiteral("missing/folder/report.pdf")), blocked}) {
+  for (const QString& target :
+       {out.filePath(QStringLiteral("missing/folder/report.pdf")), blocked}) {
     boxes.shown.clear();
     boxes.paths.push_back(target);
     w->export_pdf();
@@ -1019,9 +1067,10 @@ class project_window_test : public window_test {
 
   // The window's whole visible state, to prove that a failed load changed nothing.
   QStringList snapshot() const {
-    QStringList s{w->windowTitle(), w->total_label->text(), w->ent_project->text(), w->var_p_unit->get(),
-                  w->var_phase->get(), w->mat_var.get(), w->core_var.get(), w->var_ins->get(),
-                  w->form_var.get(), w->csa_var.get(), w->ent_mv_amp->text()};
+    QStringList s{w->windowTitle(),     w->total_label->text(), w->ent_project->text(),
+                  w->var_p_unit->get(), w->var_phase->get(),    w->mat_var.get(),
+                  w->core_var.get(),    w->var_ins->get(),      w->form_var.get(),
+                  w->csa_var.get(),     w->ent_mv_amp->text()};
     for (const auto& r : w->stages.rows()) s << r.cells.join(u'|');
     return s;
   }
@@ -1106,13 +1155,17 @@ TEST_F(project_window_test, a_file_that_cannot_be_loaded_changes_nothing) {
   make_project();
   const QStringList before = snapshot();
   const QByteArray good = project::write_project({}, rows_of(*w));
-  struct bad_file { const char* name; QByteArray bytes; };
+  struct bad_file {
+    const char* name;
+    QByteArray bytes;
+  };
   QByteArray bad_cell = good;
   bad_cell.replace("\"3.13\"", "\"abc\"");
   const bad_file cases[] = {
       {"not json", QByteArrayLiteral("{\"project_context\": {")},
       {"byte-order mark", QByteArrayLiteral("\xEF\xBB\xBF") + good},
-      {"not UTF-8", QByteArrayLiteral("{\"project_context\": {\"project_name\": \"\xFF\"}, \"table_data\": []}")},
+      {"not UTF-8", QByteArrayLiteral(
+                        "{\"project_context\": {\"project_name\": \"\xFF\"}, \"table_data\": []}")},
       {"context not an object", QByteArrayLiteral("{\"project_context\": [], \"table_data\": []}")},
       {"no table_data", QByteArrayLiteral("{\"project_context\": {}}")},
       {"row not an array", QByteArrayLiteral("{\"table_data\": [\"row\"]}")},
@@ -1144,7 +1197,10 @@ TEST_F(project_window_test, files_without_context_replace_only_the_rows) {
   row[11] = QStringLiteral("1.00");
   row[12] = QStringLiteral("6.00");
   const QString path = saved_path("rows.tdn");
-  write_all(path, QByteArrayLiteral("[[\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\",1,\"i\",\"j\",\"k\",\"1.00\",\"6.00\"]]"));
+  write_all(
+      path,
+      QByteArrayLiteral(
+          "[[\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\",1,\"i\",\"j\",\"k\",\"1.00\",\"6.00\"]]"));
   w->load_file(path);
   settle();
   EXPECT_TRUE(boxes.shown.empty());
@@ -1157,7 +1213,8 @@ TEST_F(project_window_test, files_without_context_replace_only_the_rows) {
 
   // A context with members missing sets those choices to their defaults,
   // and a material the table does not hold is shown as it is.
-  write_all(path, QByteArrayLiteral("{\"project_context\": {\"material\": \"Gold\"}, \"table_data\": []}"));
+  write_all(path, QByteArrayLiteral(
+                      "{\"project_context\": {\"material\": \"Gold\"}, \"table_data\": []}"));
   const QString size_before = w->csa_var.get();
   w->load_file(path);
   settle();
@@ -1224,7 +1281,8 @@ TEST_F(project_window_test, command_line_files_that_are_not_projects_or_cannot_l
   EXPECT_EQ(boxes.shown.size(), 1u);
   for (int i = 0; i < 100 && boxes.shown.size() < 2; ++i) QTest::qWait(50);
   ASSERT_EQ(boxes.shown.size(), 2u);
-  for (const auto& b : boxes.shown) EXPECT_TRUE(b.text.startsWith(QStringLiteral("Could not load data: ")));
+  for (const auto& b : boxes.shown)
+    EXPECT_TRUE(b.text.startsWith(QStringLiteral("Could not load data: ")));
 }
 
 TEST_F(project_window_test, window_export_and_command_line_report_agree_but_for_the_date) {
@@ -1240,7 +1298,8 @@ TEST_F(project_window_test, window_export_and_command_line_report_agree_but_for_
   EXPECT_EQ(boxes.shown[1].text, QStringLiteral("PDF Exported Successfully"));
 
   QProcess cli;
-  cli.start(QStringLiteral(TRIDANO_CLI), {QStringLiteral("report"), project_path, QStringLiteral("-o"), from_cli});
+  cli.start(QStringLiteral(TRIDANO_CLI),
+            {QStringLiteral("report"), project_path, QStringLiteral("-o"), from_cli});
   ASSERT_TRUE(cli.waitForFinished(60000));
   ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
 

@@ -33,7 +33,8 @@ struct recording_dialogs : dialogs {
   void show_message(calc::box_kind kind, const QString& title, const QString& text) override {
     shown.push_back({kind, title, text});
   }
-  QString ask_save_path(const QString&, const QString&, const QString&, const QString&, const QString&) override {
+  QString ask_save_path(const QString&, const QString&, const QString&, const QString&,
+                        const QString&) override {
     return {};
   }
   QString ask_open_path(const QString&, const QString&, const QString&) override { return {}; }
@@ -65,10 +66,10 @@ class window_update : public update_env {
 
   // Serves a manifest that announces `version` with `signature`.
   void announce(const QString& base, const QString& version, const QByteArray& signature = "sig") {
-    write_all(www + "/version.json",
-              QByteArray(R"({"tridano": {"version": ")") + version.toUtf8() + R"(", "url": ")" +
-                  (base + "/files/update.zip").toUtf8() + R"(", "signature": ")" +
-                  QByteArray(signature).replace("\n", "\\n") + "\"}}");
+    write_all(www + "/version.json", QByteArray(R"({"tridano": {"version": ")") + version.toUtf8() +
+                                         R"(", "url": ")" + (base + "/files/update.zip").toUtf8() +
+                                         R"(", "signature": ")" +
+                                         QByteArray(signature).replace("\n", "\\n") + "\"}}");
   }
 
   // A signed archive and a manifest announcing it; returns the server's address.
@@ -93,7 +94,9 @@ class window_update : public update_env {
   bool new_ver_label_placed() const { return w->new_ver_label->parentWidget() != w->version_frame; }
   int x_in_bar(QWidget* widget) const { return widget->mapTo(w->version_frame, QPoint(0, 0)).x(); }
 
-  void wait_for_notice() { ASSERT_TRUE(QTest::qWaitFor([&] { return notice_shown(); }, 60000)); }
+  void wait_for_notice() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice_shown(); }, 60000));
+  }
 
   // Runs the application's event loop until something ends it; `limit` ends
   // it with 99 so a fault cannot hang the run.
@@ -108,7 +111,8 @@ class window_update : public update_env {
   void expect_button_gone() {
     EXPECT_FALSE(w->update_btn->isVisible());
     EXPECT_FALSE(w->update_btn->isEnabled());
-    EXPECT_EQ(w->update_btn->parentWidget(), w->version_frame) << "the button is still placed in the bar";
+    EXPECT_EQ(w->update_btn->parentWidget(), w->version_frame)
+        << "the button is still placed in the bar";
   }
 
   recording_dialogs boxes;
@@ -126,7 +130,8 @@ struct announce_case {
 
 void PrintTo(const announce_case& c, std::ostream* os) { *os << c.name << " " << c.version; }
 
-class window_announce : public window_update, public ::testing::WithParamInterface<announce_case> {};
+class window_announce : public window_update,
+                        public ::testing::WithParamInterface<announce_case> {};
 
 TEST_P(window_announce, newer_versions_show_the_notice_and_the_button_behind_the_version) {
   const announce_case& c = GetParam();
@@ -164,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(versions, window_announce,
                                            announce_case{"numeric_not_text", "1.0.10", true},
                                            announce_case{"shorter_as_received", "1.1", true},
                                            announce_case{"equal", "1.0.2", false},
-                                           announce_case{"equal_with_trailing_zero", "1.0.2.0", false},
+                                           announce_case{"equal_with_trailing_zero", "1.0.2.0",
+                                                         false},
                                            announce_case{"older", "1.0.1", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -248,7 +254,8 @@ TEST_F(window_update, update_now_downloads_installs_and_ends_the_event_loop) {
   EXPECT_EQ(w->upd_progress->width(), 150);
   EXPECT_TRUE(w->upd_progress->isVisible());
   std::vector<int> values;
-  QObject::connect(w->upd_progress, &QProgressBar::valueChanged, [&](int v) { values.push_back(v); });
+  QObject::connect(w->upd_progress, &QProgressBar::valueChanged,
+                   [&](int v) { values.push_back(v); });
   w->version_layout->activate();
   EXPECT_LT(x_in_bar(w->new_ver_label) + w->new_ver_label->width(), x_in_bar(w->upd_progress));
 
@@ -260,9 +267,12 @@ TEST_F(window_update, update_now_downloads_installs_and_ends_the_event_loop) {
 
   // The stand-in waits for the program to end, installs and starts the new one.
   // The mark exists, empty, before the new program has written into it.
-  for (int i = 0; i < 300 && (read_all(install + "/started.mark").trimmed().isEmpty() || QFile::exists(install + "/update.bat")); ++i)
+  for (int i = 0; i < 300 && (read_all(install + "/started.mark").trimmed().isEmpty() ||
+                              QFile::exists(install + "/update.bat"));
+       ++i)
     QThread::msleep(100);
-  EXPECT_EQ(QDir(read_all(install + "/started.mark").trimmed()).canonicalPath(), QDir(install).canonicalPath());
+  EXPECT_EQ(QDir(read_all(install + "/started.mark").trimmed()).canonicalPath(),
+            QDir(install).canonicalPath());
   EXPECT_EQ(read_all(install + "/tridano.exe"), new_program);
   EXPECT_EQ(read_all(install + "/_internal/logo.png"), "new logo");
   EXPECT_FALSE(QFile::exists(install + "/_internal/old.txt"));
@@ -281,7 +291,8 @@ TEST_F(window_update, a_bad_signature_shows_one_error_and_leaves_notice_and_prog
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, calc::box_kind::error);
   EXPECT_EQ(boxes.shown[0].title, "Error");
-  EXPECT_TRUE(boxes.shown[0].text.startsWith("Update failed: ")) << boxes.shown[0].text.toStdString();
+  EXPECT_TRUE(boxes.shown[0].text.startsWith("Update failed: "))
+      << boxes.shown[0].text.toStdString();
   expect_button_gone();
   EXPECT_TRUE(notice_shown());
   ASSERT_NE(w->upd_progress, nullptr);
@@ -316,7 +327,8 @@ TEST_F(window_update, finalize_without_interpreter_keeps_the_window_open) {
 
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].title, "Error");
-  EXPECT_TRUE(boxes.shown[0].text.startsWith("Update failed: ")) << boxes.shown[0].text.toStdString();
+  EXPECT_TRUE(boxes.shown[0].text.startsWith("Update failed: "))
+      << boxes.shown[0].text.toStdString();
   EXPECT_TRUE(w->isVisible());
   expect_button_gone();
   EXPECT_FALSE(QFile::exists(install + "/update.bat"));

@@ -39,39 +39,44 @@ TEST_P(cable_lookup, gives_the_listed_figure_or_none) {
 
 INSTANTIATE_TEST_SUITE_P(
     table, cable_lookup,
-    testing::Values(
-        lookup_case{"Multi-Core", "Copper", "XLPE", "Flat", "1.5", 20.341},
-        lookup_case{"Single-Core", "Aluminium", "PVC", "Trefoil", "630", 0.162},
-        lookup_case{"Single-Core", "Copper", "XLPE", "Flat", "25", 1.44},
-        // multi-core ignores the formation
-        lookup_case{"Multi-Core", "Copper", "PVC", "Trefoil", "16", 1.275},
-        lookup_case{"Multi-Core", "Copper", "PVC", "Flat", "16", 1.275},
-        lookup_case{"Multi-Core", "Copper", "PVC", "", "16", 1.275},
-        // figures that break the trend are kept
-        lookup_case{"Multi-Core", "Copper", "PVC", "", "2.5", 12.397},
-        lookup_case{"Multi-Core", "Copper", "XLPE", "", "2.5", 13.197},
-        lookup_case{"Single-Core", "Copper", "XLPE", "Trefoil", "630", 0.131},
-        // letter case is normalised, the size key is not
-        lookup_case{"single-core", "copper", "pvc", "trefoil", "4", 7.77},
-        lookup_case{"SINGLE-CORE", "COPPER", "Pvc", "TREFOIL", "4", 7.77},
-        lookup_case{"single-core", "copper", "pvc", "trefoil", "4.0", std::nullopt},
-        lookup_case{"single-core", "copper", "pvc", "trefoil", " 4", std::nullopt},
-        // outside a combination's range
-        lookup_case{"Single-Core", "Copper", "PVC", "Flat", "1.5", std::nullopt},
-        lookup_case{"Single-Core", "Copper", "PVC", "Flat", "2.5", std::nullopt},
-        lookup_case{"Multi-Core", "Copper", "PVC", "", "500", std::nullopt},
-        lookup_case{"Multi-Core", "Aluminium", "XLPE", "", "630", std::nullopt},
-        lookup_case{"Single-Core", "Aluminium", "PVC", "Flat", "10", std::nullopt},
-        lookup_case{"Multi-Core", "Aluminium", "PVC", "", "4", std::nullopt},
-        // a blank instead of the hyphen takes the four-key path and misses
-        lookup_case{"Single Core", "Copper", "PVC", "Flat", "4", std::nullopt},
-        lookup_case{"Single-Core", "Copper", "PVC", "", "4", std::nullopt},
-        lookup_case{"Multi-Core", "Gold", "PVC", "", "16", std::nullopt}));
+    testing::Values(lookup_case{"Multi-Core", "Copper", "XLPE", "Flat", "1.5", 20.341},
+                    lookup_case{"Single-Core", "Aluminium", "PVC", "Trefoil", "630", 0.162},
+                    lookup_case{"Single-Core", "Copper", "XLPE", "Flat", "25", 1.44},
+                    // multi-core ignores the formation
+                    lookup_case{"Multi-Core", "Copper", "PVC", "Trefoil", "16", 1.275},
+                    lookup_case{"Multi-Core", "Copper", "PVC", "Flat", "16", 1.275},
+                    lookup_case{"Multi-Core", "Copper", "PVC", "", "16", 1.275},
+                    // figures that break the trend are kept
+                    lookup_case{"Multi-Core", "Copper", "PVC", "", "2.5", 12.397},
+                    lookup_case{"Multi-Core", "Copper", "XLPE", "", "2.5", 13.197},
+                    lookup_case{"Single-Core", "Copper", "XLPE", "Trefoil", "630", 0.131},
+                    // letter case is normalised, the size key is not
+                    lookup_case{"single-core", "copper", "pvc", "trefoil", "4", 7.77},
+                    lookup_case{"SINGLE-CORE", "COPPER", "Pvc", "TREFOIL", "4", 7.77},
+                    lookup_case{"single-core", "copper", "pvc", "trefoil", "4.0", std::nullopt},
+                    lookup_case{"single-core", "copper", "pvc", "trefoil", " 4", std::nullopt},
+                    // outside a combination's range
+                    lookup_case{"Single-Core", "Copper", "PVC", "Flat", "1.5", std::nullopt},
+                    lookup_case{"Single-Core", "Copper", "PVC", "Flat", "2.5", std::nullopt},
+                    lookup_case{"Multi-Core", "Copper", "PVC", "", "500", std::nullopt},
+                    lookup_case{"Multi-Core", "Aluminium", "XLPE", "", "630", std::nullopt},
+                    lookup_case{"Single-Core", "Aluminium", "PVC", "Flat", "10", std::nullopt},
+                    lookup_case{"Multi-Core", "Aluminium", "PVC", "", "4", std::nullopt},
+                    // a blank instead of the hyphen takes the four-key path and misses
+                    lookup_case{"Single Core", "Copper", "PVC", "Flat", "4", std::nullopt},
+                    lookup_case{"Single-Core", "Copper", "PVC", "", "4", std::nullopt},
+                    lookup_case{"Multi-Core", "Gold", "PVC", "", "16", std::nullopt}));
 
 TEST(cable_table, holds_182_figures_in_four_size_ranges) {
   cable_table db;
   EXPECT_EQ(db.entries().size(), 182u);
-  struct range { const char* core; const char* mat; int count; const char* first; const char* last; };
+  struct range {
+    const char* core;
+    const char* mat;
+    int count;
+    const char* first;
+    const char* last;
+  };
   for (const range& r : {range{"Single-Core", "Copper", 17, "4", "630"},
                          range{"Single-Core", "Aluminium", 14, "16", "630"},
                          range{"Multi-Core", "Copper", 17, "1.5", "400"},
@@ -85,7 +90,8 @@ TEST(cable_table, holds_182_figures_in_four_size_ranges) {
   // Table order, not text order.
   auto mc = db.list_csa_options(QStringLiteral("multi-core"), QStringLiteral("copper"));
   ASSERT_TRUE(mc);
-  EXPECT_EQ(mc->join(u','), QStringLiteral("1.5,2.5,4,6,10,16,25,35,50,70,95,120,150,185,240,300,400"));
+  EXPECT_EQ(mc->join(u','),
+            QStringLiteral("1.5,2.5,4,6,10,16,25,35,50,70,95,120,150,185,240,300,400"));
   EXPECT_FALSE(db.list_csa_options(QStringLiteral("Multi-Core"), QStringLiteral("Gold")));
   EXPECT_FALSE(db.list_csa_options(QStringLiteral("Multi Core"), QStringLiteral("Copper")));
   // Every single-core size has all four figures, every multi-core size two.
@@ -101,16 +107,16 @@ TEST(cable_table, holds_182_figures_in_four_size_ranges) {
 }
 
 TEST(case_mapping, title_and_upper_case_over_unicode) {
-  struct c { const char* in; const char* title; const char* upper; };
-  for (const c& x : {c{"multi-core", "Multi-Core", "MULTI-CORE"},
-                     c{"MULTI-CORE", "Multi-Core", "MULTI-CORE"},
-                     c{"aluminium", "Aluminium", "ALUMINIUM"},
-                     c{"xlpe", "Xlpe", "XLPE"},
-                     c{"ß", "Ss", "SS"},
-                     c{"straße", "Straße", "STRASSE"},
-                     c{"élan vital", "Élan Vital", "ÉLAN VITAL"},
-                     c{"x2y", "X2Y", "X2Y"},
-                     c{"", "", ""}}) {
+  struct c {
+    const char* in;
+    const char* title;
+    const char* upper;
+  };
+  for (const c& x :
+       {c{"multi-core", "Multi-Core", "MULTI-CORE"}, c{"MULTI-CORE", "Multi-Core", "MULTI-CORE"},
+        c{"aluminium", "Aluminium", "ALUMINIUM"}, c{"xlpe", "Xlpe", "XLPE"}, c{"ß", "Ss", "SS"},
+        c{"straße", "Straße", "STRASSE"}, c{"élan vital", "Élan Vital", "ÉLAN VITAL"},
+        c{"x2y", "X2Y", "X2Y"}, c{"", "", ""}}) {
     EXPECT_EQ(title_case(QString::fromUtf8(x.in)), QString::fromUtf8(x.title)) << x.in;
     EXPECT_EQ(upper_case(QString::fromUtf8(x.in)), QString::fromUtf8(x.upper)) << x.in;
   }
@@ -147,10 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
     literals, number_parse,
     testing::Values(
         parse_case{"12.5", 12.5}, parse_case{"  12.5\t", 12.5}, parse_case{"-3", -3.0},
-        parse_case{"+3", 3.0}, parse_case{"5.", 5.0}, parse_case{".5", 0.5}, parse_case{"1e3", 1000.0},
-        parse_case{"1E-2", 0.01}, parse_case{"2.5e+2", 250.0}, parse_case{"-0", -0.0},
-        parse_case{"0.1", 0.1}, parse_case{"1_000.5", 1000.5}, parse_case{"1_0e1_0", 1e11},
-        parse_case{"0.000_1", 0.0001}, parse_case{"007.50", 7.5}, parse_case{"..5", std::nullopt},
+        parse_case{"+3", 3.0}, parse_case{"5.", 5.0}, parse_case{".5", 0.5},
+        parse_case{"1e3", 1000.0}, parse_case{"1E-2", 0.01}, parse_case{"2.5e+2", 250.0},
+        parse_case{"-0", -0.0}, parse_case{"0.1", 0.1}, parse_case{"1_000.5", 1000.5},
+        parse_case{"1_0e1_0", 1e11}, parse_case{"0.000_1", 0.0001}, parse_case{"007.50", 7.5},
+        parse_case{"..5", std::nullopt},
         // longer than the short-cell path takes: the same rule still reads it
         parse_case{"0000000000000000000000000000000001.5", 1.5},
         parse_case{"3.14159265358979311599796346854418516", 3.141592653589793},
@@ -170,46 +177,80 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{"٤٠٠", 400.0}, parse_case{"١٢.٥", 12.5}, parse_case{"۱۲", 12.0},
         parse_case{"४२", 42.0}, parse_case{"𝟒𝟐", 42.0},
         // not numbers
-        parse_case{"", std::nullopt}, parse_case{"   ", std::nullopt}, parse_case{".", std::nullopt},
-        parse_case{"-", std::nullopt}, parse_case{"+", std::nullopt}, parse_case{"1e", std::nullopt},
-        parse_case{"1e+", std::nullopt}, parse_case{"e5", std::nullopt}, parse_case{"1,5", std::nullopt},
-        parse_case{"abc", std::nullopt}, parse_case{"1.2.3", std::nullopt}, parse_case{"1__0", std::nullopt},
-        parse_case{"_1", std::nullopt}, parse_case{"1_", std::nullopt}, parse_case{"1_.5", std::nullopt},
-        parse_case{"1._5", std::nullopt}, parse_case{"1e_5", std::nullopt}, parse_case{"0x10", std::nullopt},
-        parse_case{"1 000", std::nullopt}, parse_case{"--1", std::nullopt}, parse_case{"infinit", std::nullopt},
-        parse_case{"nan1", std::nullopt}, parse_case{"²", std::nullopt}, parse_case{"½", std::nullopt},
-        parse_case{"1.5V", std::nullopt}));
+        parse_case{"", std::nullopt}, parse_case{"   ", std::nullopt},
+        parse_case{".", std::nullopt}, parse_case{"-", std::nullopt}, parse_case{"+", std::nullopt},
+        parse_case{"1e", std::nullopt}, parse_case{"1e+", std::nullopt},
+        parse_case{"e5", std::nullopt}, parse_case{"1,5", std::nullopt},
+        parse_case{"abc", std::nullopt}, parse_case{"1.2.3", std::nullopt},
+        parse_case{"1__0", std::nullopt}, parse_case{"_1", std::nullopt},
+        parse_case{"1_", std::nullopt}, parse_case{"1_.5", std::nullopt},
+        parse_case{"1._5", std::nullopt}, parse_case{"1e_5", std::nullopt},
+        parse_case{"0x10", std::nullopt}, parse_case{"1 000", std::nullopt},
+        parse_case{"--1", std::nullopt}, parse_case{"infinit", std::nullopt},
+        parse_case{"nan1", std::nullopt}, parse_case{"²", std::nullopt},
+        parse_case{"½", std::nullopt}, parse_case{"1.5V", std::nullopt}));
 
 TEST(number_text, shortest_text_that_reads_back) {
-  struct c { double v; const char* text; };
-  for (const c& x : {c{400.0, "400.0"}, c{0.8, "0.8"}, c{20.341, "20.341"}, c{1.0, "1.0"},
-                     c{0.957, "0.957"}, c{100.0, "100.0"}, c{0.1 + 0.2, "0.30000000000000004"},
-                     c{1e-05, "1e-05"}, c{0.0001, "0.0001"}, c{0.00012, "0.00012"},
-                     c{1.5e-7, "1.5e-07"}, c{1e16, "1e+16"}, c{9999999999999998.0, "9999999999999998.0"},
-                     c{1.5e20, "1.5e+20"}, c{1e100, "1e+100"}, c{123456.789, "123456.789"},
-                     c{-2.5, "-2.5"}, c{0.0, "0.0"}, c{-0.0, "-0.0"}, c{5e-324, "5e-324"},
-                     c{1.7976931348623157e308, "1.7976931348623157e+308"}, c{inf, "inf"},
-                     c{-inf, "-inf"}, c{nan_v, "nan"}, c{-nan_v, "nan"}}) {
+  struct c {
+    double v;
+    const char* text;
+  };
+  for (const c& x : {c{400.0, "400.0"},
+                     c{0.8, "0.8"},
+                     c{20.341, "20.341"},
+                     c{1.0, "1.0"},
+                     c{0.957, "0.957"},
+                     c{100.0, "100.0"},
+                     c{0.1 + 0.2, "0.30000000000000004"},
+                     c{1e-05, "1e-05"},
+                     c{0.0001, "0.0001"},
+                     c{0.00012, "0.00012"},
+                     c{1.5e-7, "1.5e-07"},
+                     c{1e16, "1e+16"},
+                     c{9999999999999998.0, "9999999999999998.0"},
+                     c{1.5e20, "1.5e+20"},
+                     c{1e100, "1e+100"},
+                     c{123456.789, "123456.789"},
+                     c{-2.5, "-2.5"},
+                     c{0.0, "0.0"},
+                     c{-0.0, "-0.0"},
+                     c{5e-324, "5e-324"},
+                     c{1.7976931348623157e308, "1.7976931348623157e+308"},
+                     c{inf, "inf"},
+                     c{-inf, "-inf"},
+                     c{nan_v, "nan"},
+                     c{-nan_v, "nan"}}) {
     EXPECT_EQ(number_text(x.v), QString::fromLatin1(x.text)) << x.text;
-    if (std::isfinite(x.v)) { EXPECT_EQ(*parse_number(number_text(x.v)), x.v) << x.text; }
+    if (std::isfinite(x.v)) {
+      EXPECT_EQ(*parse_number(number_text(x.v)), x.v) << x.text;
+    }
   }
 }
 
 TEST(number_text, fixed_decimals_round_the_exact_value_ties_to_even) {
-  struct c { double v; int decimals; const char* text; };
-  for (const c& x : {c{144.33756729740645, 2, "144.34"}, c{180.42195912175804, 2, "180.42"},
-                     c{0.125, 2, "0.12"}, c{0.375, 2, "0.38"}, c{2.675, 2, "2.67"},  // 2.675 is below .675
-                     c{1.005, 2, "1.00"}, c{2.5, 0, "2"}, c{3.5, 0, "4"}, c{0.0, 2, "0.00"},
-                     c{-0.001, 2, "-0.00"}, c{5.0, 2, "5.00"}, c{1e20, 2, "100000000000000000000.00"},
-                     c{inf, 2, "inf"}, c{-inf, 2, "-inf"}, c{nan_v, 2, "nan"}}) {
+  struct c {
+    double v;
+    int decimals;
+    const char* text;
+  };
+  for (const c& x :
+       {c{144.33756729740645, 2, "144.34"}, c{180.42195912175804, 2, "180.42"}, c{0.125, 2, "0.12"},
+        c{0.375, 2, "0.38"}, c{2.675, 2, "2.67"},  // 2.675 is below .675
+        c{1.005, 2, "1.00"}, c{2.5, 0, "2"}, c{3.5, 0, "4"}, c{0.0, 2, "0.00"},
+        c{-0.001, 2, "-0.00"}, c{5.0, 2, "5.00"}, c{1e20, 2, "100000000000000000000.00"},
+        c{inf, 2, "inf"}, c{-inf, 2, "-inf"}, c{nan_v, 2, "nan"}}) {
     EXPECT_EQ(fixed_text(x.v, x.decimals), QString::fromLatin1(x.text)) << x.text;
   }
   EXPECT_EQ(whole_text(1e300).size(), 301);
-  EXPECT_TRUE(whole_text(1e300).startsWith(QStringLiteral("1000000000000000052504760255204420248704")));
+  EXPECT_TRUE(
+      whole_text(1e300).startsWith(QStringLiteral("1000000000000000052504760255204420248704")));
 }
 
 TEST(whole_number, canonical_digits) {
-  struct c { const char* in; const char* digits; };
+  struct c {
+    const char* in;
+    const char* digits;
+  };
   for (const c& x : {c{"12", "12"}, c{"007", "7"}, c{"+5", "5"}, c{" 42 ", "42"}, c{"-0", "0"},
                      c{"-007", "-7"}, c{"1_000", "1000"}, c{"٤٢", "42"}, c{"0", "0"},
                      c{"123456789012345678901234567890", "123456789012345678901234567890"}}) {
@@ -225,7 +266,10 @@ TEST(whole_number, canonical_digits) {
 // ------------------------------------------------------------ numeric-field rule
 
 TEST(validate_numbers, field_rule) {
-  struct c { const char* text; bool accepted; };
+  struct c {
+    const char* text;
+    bool accepted;
+  };
   for (const c& x : {c{"", true}, c{".", true}, c{"12.5", true}, c{"0", true}, c{"5.", true},
                      c{".5", true}, c{"5 ", true}, c{"1e3", true}, c{"inf", true}, c{"-", false},
                      c{"-5", false}, c{"1e", false}, c{"1,5", false}, c{"abc", false},
@@ -264,10 +308,12 @@ struct example {
 
 TEST(compute_stage, worked_examples) {
   const example examples[] = {
-      {"three-phase kW", [](form_values&) {},
+      {"three-phase kW",
+       [](form_values&) {},
        {"Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "1", " 95 Copper/XLPE",
         "0.347", "50.0", "3.13", "0.78", "Multi-Core", "Flat"}},
-      {"three-phase kVA", [](form_values& v) { v.unit = QStringLiteral("kVA"); },
+      {"three-phase kVA",
+       [](form_values& v) { v.unit = QStringLiteral("kVA"); },
        {"Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kVA", "144.34", "1", " 95 Copper/XLPE",
         "0.347", "50.0", "2.50", "0.63", "Multi-Core", "Flat"}},
       {"single-phase aluminium",
@@ -307,7 +353,10 @@ TEST(compute_stage, worked_examples) {
 }
 
 TEST(compute_stage, run_count) {
-  struct c { const char* runs; const char* cell; };
+  struct c {
+    const char* runs;
+    const char* cell;
+  };
   for (const c& x : {c{"0", "1"}, c{"0.5", "1"}, c{"0.99", "1"}, c{"2.9", "2"}, c{"1", "1"},
                      c{"1e3", "1000"}, c{"٣", "3"}}) {
     form_values v = start_values();
@@ -341,8 +390,11 @@ TEST(compute_stage, failures_in_check_order) {
       {"empty runs", [](form_values& v) { v.runs.clear(); }, box_kind::warning, "Missing Data",
        "Please fill all electrical parameters."},
       {"empty power beats bad figure",
-       [](form_values& v) { v.power.clear(); v.mv_amp = QStringLiteral("."); }, box_kind::warning,
-       "Missing Data", "Please fill all electrical parameters."},
+       [](form_values& v) {
+         v.power.clear();
+         v.mv_amp = QStringLiteral(".");
+       },
+       box_kind::warning, "Missing Data", "Please fill all electrical parameters."},
       {"point alone in voltage", [](form_values& v) { v.voltage = QStringLiteral("."); },
        box_kind::error, "Input Error", "Please enter valid numeric values."},
       {"point alone in runs", [](form_values& v) { v.runs = QStringLiteral("."); }, box_kind::error,
@@ -354,16 +406,25 @@ TEST(compute_stage, failures_in_check_order) {
       {"zero voltage", [](form_values& v) { v.voltage = QStringLiteral("0"); }, box_kind::error,
        "Error", "An unexpected error occurred: "},
       {"zero voltage beats bad figure",
-       [](form_values& v) { v.voltage = QStringLiteral("0"); v.mv_amp = QStringLiteral("x"); },
+       [](form_values& v) {
+         v.voltage = QStringLiteral("0");
+         v.mv_amp = QStringLiteral("x");
+       },
        box_kind::error, "Error", "An unexpected error occurred: "},
       {"zero power factor in kW", [](form_values& v) { v.power_factor = QStringLiteral("0"); },
        box_kind::error, "Error", "An unexpected error occurred: "},
       // 0 x inf is not-a-number, not 0: still a division by zero, not a row of nan.
       {"zero voltage with an infinite factor",
-       [](form_values& v) { v.voltage = QStringLiteral("0"); v.power_factor = QStringLiteral("inf"); },
+       [](form_values& v) {
+         v.voltage = QStringLiteral("0");
+         v.power_factor = QStringLiteral("inf");
+       },
        box_kind::error, "Error", "An unexpected error occurred: "},
       {"zero factor with an infinite voltage",
-       [](form_values& v) { v.voltage = QStringLiteral("inf"); v.power_factor = QStringLiteral("0"); },
+       [](form_values& v) {
+         v.voltage = QStringLiteral("inf");
+         v.power_factor = QStringLiteral("0");
+       },
        box_kind::error, "Error", "An unexpected error occurred: "},
       {"single-phase zero voltage with an infinite factor",
        [](form_values& v) {
@@ -527,7 +588,11 @@ std::vector<QStringList> percent_rows(std::initializer_list<const char*> percent
 }
 
 TEST(update_total, text_and_colour_at_the_5_percent_line) {
-  struct c { std::vector<QStringList> rows; const char* text; const QString& colour; };
+  struct c {
+    std::vector<QStringList> rows;
+    const char* text;
+    const QString& colour;
+  };
   const c cases[] = {
       {{}, "Total VD: 0.00 V (0.00%)", total_colour_ok},
       {percent_rows({"2.50", "2.50"}), "Total VD: 2.00 V (5.00%)", total_colour_ok},

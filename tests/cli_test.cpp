@@ -2,12 +2,12 @@
 
 #include "qt_print.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -26,7 +26,8 @@ run_result run_cli(const QStringList& args, const QString& working_dir = QString
   p.start(QStringLiteral(TRIDANO_CLI), args);
   p.waitForFinished(60000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+          QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
 }
 
 QStringList split_args(const char* line) {
@@ -34,7 +35,10 @@ QStringList split_args(const char* line) {
 }
 
 TEST(cli_calc, worked_examples_as_json) {
-  struct c { const char* args; const char* cells; };
+  struct c {
+    const char* args;
+    const char* cells;
+  };
   const c cases[] = {
       {"calc --power 100 --size 95 --from Source --to Load --json",
        R"(["Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "1", " 95 Copper/XLPE", "0.347", "50.0", "3.13", "0.78", "Multi-Core", "Flat"])"},
@@ -44,7 +48,8 @@ TEST(cli_calc, worked_examples_as_json) {
        "--core Single-Core --material Aluminium --size 16 --insulation PVC --formation Trefoil "
        "--length 30 --runs 2.7 --json",
        R"(["Source", "Load", "1-Phase", "230.0", "0.9", "5.0 kVA", "21.74", "2", " 16 Aluminium/PVC", "3.283", "30.0", "1.07", "0.47", "Single-Core", "Trefoil"])"},
-      {"calc --power 100 --size 95 --from Source --to Load --mv-amp 0.9570 --length 120 --runs=2 --json",
+      {"calc --power 100 --size 95 --from Source --to Load --mv-amp 0.9570 --length 120 --runs=2 "
+       "--json",
        R"(["Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "2", " 95 Copper/XLPE", "0.957", "120.0", "10.36", "2.59", "Multi-Core", "Flat"])"},
       // an option's value is taken as it stands, also when it looks like an option
       {"calc --from --help --to -h --power 100 --size 95 --json",
@@ -65,25 +70,36 @@ TEST(cli_calc, listing_shows_the_13_cells_with_headings) {
   ASSERT_EQ(r.status, 0);
   const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 13);
-  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("From")) && lines[0].endsWith(QStringLiteral("Source")));
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("From")) &&
+              lines[0].endsWith(QStringLiteral("Source")));
   EXPECT_TRUE(lines[8].startsWith(QStringLiteral("Cable (mm²)")));
   EXPECT_TRUE(lines[8].endsWith(QStringLiteral("  95 Copper/XLPE")));
-  EXPECT_TRUE(lines[12].startsWith(QStringLiteral("VD (%)")) && lines[12].endsWith(QStringLiteral("0.78")));
+  EXPECT_TRUE(lines[12].startsWith(QStringLiteral("VD (%)")) &&
+              lines[12].endsWith(QStringLiteral("0.78")));
 }
 
 TEST(cli_calc, failures_and_usage_errors) {
-  struct c { const char* args; int status; const char* err_part; const char* out; };
+  struct c {
+    const char* args;
+    int status;
+    const char* err_part;
+    const char* out;
+  };
   const c cases[] = {
       {"calc", 1, "Missing Data: Please fill all electrical parameters.", ""},
       {"calc --json", 1, "Missing Data",
-       "{\"kind\": \"warning\", \"title\": \"Missing Data\", \"message\": \"Please fill all electrical parameters.\"}\n"},
-      {"calc --power 1 --mv-amp . --json", 1, "Input Error: Please enter a valid number for mV/AMP/Meter.",
-       "{\"kind\": \"error\", \"title\": \"Input Error\", \"message\": \"Please enter a valid number for mV/AMP/Meter.\"}\n"},
+       "{\"kind\": \"warning\", \"title\": \"Missing Data\", \"message\": \"Please fill all "
+       "electrical parameters.\"}\n"},
+      {"calc --power 1 --mv-amp . --json", 1,
+       "Input Error: Please enter a valid number for mV/AMP/Meter.",
+       "{\"kind\": \"error\", \"title\": \"Input Error\", \"message\": \"Please enter a valid "
+       "number for mV/AMP/Meter.\"}\n"},
       {"calc --power .", 1, "Input Error: Please enter valid numeric values.", ""},
       {"calc --power 1 --voltage 0", 1, "Error: An unexpected error occurred:", ""},
       {"calc --power 1 --runs inf", 1, "Error: An unexpected error occurred:", ""},
       {"calc --power 1 --voltage 0 --pf inf --json", 1, "Error: An unexpected error occurred:",
-       "{\"kind\": \"error\", \"title\": \"Error\", \"message\": \"An unexpected error occurred: division by zero\"}\n"},
+       "{\"kind\": \"error\", \"title\": \"Error\", \"message\": \"An unexpected error occurred: "
+       "division by zero\"}\n"},
       // an unknown cable has no figure: the field stays empty, as in the panel
       {"calc --power 1 --size 7", 1, "Please enter a valid number for mV/AMP/Meter.", ""},
       // the numeric-field rule refuses these before any calculation
@@ -100,9 +116,12 @@ TEST(cli_calc, failures_and_usage_errors) {
   for (const c& x : cases) {
     auto r = run_cli(split_args(x.args));
     EXPECT_EQ(r.status, x.status) << x.args;
-    EXPECT_TRUE(r.err.contains(QString::fromUtf8(x.err_part))) << x.args << ": " << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(x.err_part)))
+        << x.args << ": " << r.err.toStdString();
     EXPECT_EQ(r.out, QString::fromUtf8(x.out)) << x.args;
-    if (x.status == 2) { EXPECT_EQ(r.err.count(QLatin1Char(10)), 1) << "one-line hint: " << x.args; }
+    if (x.status == 2) {
+      EXPECT_EQ(r.err.count(QLatin1Char(10)), 1) << "one-line hint: " << x.args;
+    }
   }
 }
 
@@ -115,9 +134,13 @@ TEST(cli_cables, json_nests_every_figure_in_table_order) {
   const QJsonObject root = doc.object();
   EXPECT_EQ(root.keys().size(), 2);
   EXPECT_EQ(root[QStringLiteral("Single-Core")][QStringLiteral("Aluminium")][QStringLiteral("630")]
-                [QStringLiteral("PVC")][QStringLiteral("Trefoil")].toDouble(), 0.162);
+                [QStringLiteral("PVC")][QStringLiteral("Trefoil")]
+                    .toDouble(),
+            0.162);
   EXPECT_EQ(root[QStringLiteral("Multi-Core")][QStringLiteral("Copper")][QStringLiteral("1.5")]
-                [QStringLiteral("XLPE")].toDouble(), 20.341);
+                [QStringLiteral("XLPE")]
+                    .toDouble(),
+            20.341);
   int figures = 0;
   for (const auto& core : root)
     for (const auto& material : core.toObject())
@@ -126,8 +149,10 @@ TEST(cli_cables, json_nests_every_figure_in_table_order) {
           figures += ins.isObject() ? static_cast<int>(ins.toObject().size()) : 1;
   EXPECT_EQ(figures, 182);
   // Sizes keep table order in the text itself (QJsonObject sorts keys).
-  EXPECT_LT(r.out.indexOf(QStringLiteral("\"Single-Core\"")), r.out.indexOf(QStringLiteral("\"Multi-Core\"")));
-  EXPECT_LT(r.out.indexOf(QStringLiteral("\"4\": {\"PVC\"")), r.out.indexOf(QStringLiteral("\"10\": {\"PVC\"")));
+  EXPECT_LT(r.out.indexOf(QStringLiteral("\"Single-Core\"")),
+            r.out.indexOf(QStringLiteral("\"Multi-Core\"")));
+  EXPECT_LT(r.out.indexOf(QStringLiteral("\"4\": {\"PVC\"")),
+            r.out.indexOf(QStringLiteral("\"10\": {\"PVC\"")));
 }
 
 TEST(cli_cables, text_listing_of_one_part) {
@@ -146,12 +171,14 @@ TEST(cli_help, describes_every_command_and_option) {
   EXPECT_TRUE(r.out.contains(QStringLiteral("calc")) && r.out.contains(QStringLiteral("cables")));
   r = run_cli({QStringLiteral("calc"), QStringLiteral("--help")});
   EXPECT_EQ(r.status, 0);
-  for (const char* o : {"--from", "--to", "--phase", "--voltage", "--unit", "--power", "--pf", "--material",
-                        "--core", "--insulation", "--formation", "--size", "--mv-amp", "--length", "--runs", "--json"})
+  for (const char* o : {"--from", "--to", "--phase", "--voltage", "--unit", "--power", "--pf",
+                        "--material", "--core", "--insulation", "--formation", "--size", "--mv-amp",
+                        "--length", "--runs", "--json"})
     EXPECT_TRUE(r.out.contains(QString::fromLatin1(o))) << o;
   r = run_cli({QStringLiteral("cables"), QStringLiteral("--help")});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.out.contains(QStringLiteral("--core")) && r.out.contains(QStringLiteral("--material")));
+  EXPECT_TRUE(r.out.contains(QStringLiteral("--core")) &&
+              r.out.contains(QStringLiteral("--material")));
 }
 
 // --- show and add: project files from the command line ------------------------
@@ -190,9 +217,11 @@ TEST(cli_project, add_then_show_round_trips_the_worked_examples) {
       "--power 100 --size 95 --from Source --to Load --project Plant",
       "--power 100 --size 95 --from Source --to Load --unit kVA",
       "--from Source --to Load --phase 1-Phase --voltage 230 --power 5 --unit kVA --pf 0.9 "
-      "--core Single-Core --material Aluminium --size 16 --insulation PVC --formation Trefoil --length 30 --runs 2.7",
+      "--core Single-Core --material Aluminium --size 16 --insulation PVC --formation Trefoil "
+      "--length 30 --runs 2.7",
       // back to the first row's choices, which the file no longer holds
-      "--power 100 --size 95 --from Source --to Load --mv-amp 0.9570 --length 120 --runs 2 --phase 3-Phase "
+      "--power 100 --size 95 --from Source --to Load --mv-amp 0.9570 --length 120 --runs 2 --phase "
+      "3-Phase "
       "--unit kW --core Multi-Core --material Copper --insulation XLPE --formation Flat",
   };
   for (const char* a : adds) {
@@ -202,12 +231,14 @@ TEST(cli_project, add_then_show_round_trips_the_worked_examples) {
   const QJsonObject shown = show_json(path);
   const QJsonArray rows = shown["table_data"].toArray();
   ASSERT_EQ(rows.size(), 4);
-  EXPECT_EQ(strings(rows[0]), (QStringList{"Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "1",
-                                           " 95 Copper/XLPE", "0.347", "50.0", "3.13", "0.78", "Multi-Core", "Flat"}));
+  EXPECT_EQ(strings(rows[0]), (QStringList{"Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW",
+                                           "180.42", "1", " 95 Copper/XLPE", "0.347", "50.0",
+                                           "3.13", "0.78", "Multi-Core", "Flat"}));
   EXPECT_EQ(strings(rows[1])[5], "100.0 kVA");
   EXPECT_EQ(strings(rows[1]).mid(11, 2), (QStringList{"2.50", "0.63"}));
-  EXPECT_EQ(strings(rows[2]), (QStringList{"Source", "Load", "1-Phase", "230.0", "0.9", "5.0 kVA", "21.74", "2",
-                                           " 16 Aluminium/PVC", "3.283", "30.0", "1.07", "0.47", "Single-Core", "Trefoil"}));
+  EXPECT_EQ(strings(rows[2]), (QStringList{"Source", "Load", "1-Phase", "230.0", "0.9", "5.0 kVA",
+                                           "21.74", "2", " 16 Aluminium/PVC", "3.283", "30.0",
+                                           "1.07", "0.47", "Single-Core", "Trefoil"}));
   EXPECT_EQ(strings(rows[3]).mid(6, 7),
             (QStringList{"180.42", "2", " 95 Copper/XLPE", "0.957", "120.0", "10.36", "2.59"}));
 
@@ -229,11 +260,14 @@ TEST(cli_project, add_takes_its_choices_from_the_file) {
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath("p.tdn");
   put_file(path,
-           "{\"project_context\": {\"project_name\": \"Mill\", \"phase\": \"1-Phase\", \"p_unit\": \"kVA\", "
+           "{\"project_context\": {\"project_name\": \"Mill\", \"phase\": \"1-Phase\", \"p_unit\": "
+           "\"kVA\", "
            "\"material\": \"Aluminium\", \"core_type\": \"Single-Core\", \"insulation\": \"PVC\", "
-           "\"formation\": \"Trefoil\"}, \"table_data\": [[123456789012345678901234567890, \"b\", \"\", \"\", \"\", "
+           "\"formation\": \"Trefoil\"}, \"table_data\": [[123456789012345678901234567890, \"b\", "
+           "\"\", \"\", \"\", "
            "\"\", \"\", 1, \"\", \"\", \"\", \"0.50\", \"6.00\"]]}");
-  auto r = run_cli({"add", path, "--power", "5", "--voltage", "230", "--pf", "0.9", "--length", "30", "--runs", "2.7"});
+  auto r = run_cli({"add", path, "--power", "5", "--voltage", "230", "--pf", "0.9", "--length",
+                    "30", "--runs", "2.7"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.contains("Total VD: 1.57 V (6.47%)")) << r.out.toStdString();
   const QJsonObject shown = show_json(path);
@@ -267,7 +301,11 @@ TEST(cli_project, failed_add_changes_no_file) {
   EXPECT_TRUE(r.err.contains("line 2")) << r.err.toStdString();
   EXPECT_EQ(file_bytes(broken), QByteArray("{\"table_data\": [\n  [1, 2,]\n]}"));
 
-  struct c { QStringList args; int status; const char* err; };
+  struct c {
+    QStringList args;
+    int status;
+    const char* err;
+  };
   const c cases[] = {
       {{"add", good, "--power", "1", "--voltage", "0"}, 1, "An unexpected error occurred"},
       {{"add", good}, 1, "Missing Data"},
@@ -291,16 +329,20 @@ TEST(cli_project, show_lists_context_rows_and_totals) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath("p.tdn");
-  ASSERT_EQ(run_cli({"add", path, "--power", "100", "--size", "95", "--from", "Source", "--to", "Load",
-                     "--project", QString::fromUtf8("Pl\xc3\xa4nt")}).status, 0);
+  ASSERT_EQ(run_cli({"add", path, "--power", "100", "--size", "95", "--from", "Source", "--to",
+                     "Load", "--project", QString::fromUtf8("Pl\xc3\xa4nt")})
+                .status,
+            0);
   auto r = run_cli({"show", path});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   const QStringList lines = r.out.split(u'\n');
   EXPECT_EQ(lines[0].simplified(), QString::fromUtf8("Project name: Pl\xc3\xa4nt"));
   EXPECT_TRUE(r.out.contains(QRegularExpression("\nCore type: +Multi-Core\n")));
-  EXPECT_TRUE(r.out.contains(QRegularExpression("\nFrom +To +Phase +Volt \\(V\\) .* VD \\(%\\)\n")));
-  EXPECT_TRUE(r.out.contains(QRegularExpression("\nSource +Load +3-Phase +400.0 +0.8 +100.0 kW +180.42 +1 +95 Copper/XLPE +"
-                                                "0.347 +50.0 +3.13 +0.78\n")))
+  EXPECT_TRUE(
+      r.out.contains(QRegularExpression("\nFrom +To +Phase +Volt \\(V\\) .* VD \\(%\\)\n")));
+  EXPECT_TRUE(r.out.contains(QRegularExpression(
+      "\nSource +Load +3-Phase +400.0 +0.8 +100.0 kW +180.42 +1 +95 Copper/XLPE +"
+      "0.347 +50.0 +3.13 +0.78\n")))
       << r.out.toStdString();
   EXPECT_FALSE(r.out.contains("Multi-Core  Flat"));  // hidden cells stay hidden
   EXPECT_TRUE(r.out.endsWith("\nTotal VD: 3.13 V (0.78%)\n"));
@@ -322,7 +364,11 @@ TEST(cli_project, show_failures) {
   put_file(bom, "\xEF\xBB\xBF[]");
   const QString no_rows = dir.filePath("context.tdn");
   put_file(no_rows, "{\"project_context\": {}}");
-  struct c { QStringList args; int status; const char* err; };
+  struct c {
+    QStringList args;
+    int status;
+    const char* err;
+  };
   const c cases[] = {
       {{"show", bom}, 1, "Could not load data: "},
       {{"show", no_rows, "--json"}, 1, "table_data"},
@@ -354,7 +400,10 @@ TEST(cli_report, default_name_in_the_current_folder_and_usage_errors) {
   ASSERT_TRUE(dir.isValid());
   const QString work = dir.filePath("work");
   ASSERT_TRUE(QDir().mkpath(work + "/sub"));
-  struct c { const char* project; const char* file; };
+  struct c {
+    const char* project;
+    const char* file;
+  };
   const c cases[] = {
       {"Plant A", "Voltage Drop Plant A.pdf"},
       {"", "Voltage Drop .pdf"},
@@ -365,7 +414,9 @@ TEST(cli_report, default_name_in_the_current_folder_and_usage_errors) {
   for (const c& x : cases) {
     const QString project = dir.filePath("p.tdn");
     QFile::remove(project);
-    ASSERT_EQ(run_cli({"add", project, "--power", "1", "--project", QString::fromUtf8(x.project)}).status, 0);
+    ASSERT_EQ(
+        run_cli({"add", project, "--power", "1", "--project", QString::fromUtf8(x.project)}).status,
+        0);
     auto r = run_cli({"report", project}, work);
     EXPECT_EQ(r.status, 0) << x.project << ": " << r.err.toStdString();
     const QString expected = QDir(work).filePath(QString::fromUtf8(x.file));
@@ -376,7 +427,11 @@ TEST(cli_report, default_name_in_the_current_folder_and_usage_errors) {
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("Voltage Drop ")));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"p.tdn"});
 
-  struct u { QStringList args; int status; const char* err; };
+  struct u {
+    QStringList args;
+    int status;
+    const char* err;
+  };
   const u usage[] = {
       {{"report"}, 2, "usage"},
       {{"report", "a.tdn", "b.tdn"}, 2, "usage"},
@@ -388,7 +443,9 @@ TEST(cli_report, default_name_in_the_current_folder_and_usage_errors) {
     auto r = run_cli(x.args, work);
     EXPECT_EQ(r.status, x.status) << x.args.join(' ').toStdString();
     EXPECT_TRUE(r.err.contains(x.err)) << r.err.toStdString();
-    if (x.status == 2) { EXPECT_EQ(r.err.count(QLatin1Char(10)), 1) << "one-line hint"; }
+    if (x.status == 2) {
+      EXPECT_EQ(r.err.count(QLatin1Char(10)), 1) << "one-line hint";
+    }
   }
 }
 

@@ -50,7 +50,8 @@ TEST_F(panel_test, text_value_listener_may_write_again_and_add_listeners) {
 struct pick_fixture : panel_test {
   panel::text_value value{QStringLiteral("XLPE")};
   QStringList log;
-  panel::choice_box box{value, {QStringLiteral("XLPE"), QStringLiteral("PVC")},
+  panel::choice_box box{value,
+                        {QStringLiteral("XLPE"), QStringLiteral("PVC")},
                         [this](const QString& t) { log << QStringLiteral("pick:") + t; }};
   void SetUp() override {
     panel_test::SetUp();
@@ -119,10 +120,10 @@ struct typing_case {
 };
 
 TEST_F(numeric_fixture, typing_keeps_only_accepted_texts) {
-  const typing_case cases[] = {
-      {"12.5", "12.5"}, {"-5", "5"},   {"1e3", "13"},  {"1,5", "15"}, {"abc", ""},
-      {".5", ".5"},     {"5.", "5."},  {"5.5.", "5.5"}, {".", "."},   {"0", "0"},
-      {"nan", ""},      {"5 ", "5 "},  {"inf", ""}};
+  const typing_case cases[] = {{"12.5", "12.5"}, {"-5", "5"},  {"1e3", "13"}, {"1,5", "15"},
+                               {"abc", ""},      {".5", ".5"}, {"5.", "5."},  {"5.5.", "5.5"},
+                               {".", "."},       {"0", "0"},   {"nan", ""},   {"5 ", "5 "},
+                               {"inf", ""}};
   for (const typing_case& c : cases) {
     field.clear();
     QTest::keyClicks(&field, QString::fromUtf8(c.keys));
@@ -154,8 +155,8 @@ TEST_F(numeric_fixture, deleting_to_a_refused_text_does_not_happen) {
 
 TEST_F(numeric_fixture, program_write_of_refused_text_leaves_field_empty) {
   const std::pair<const char*, const char*> cases[] = {
-      {"400.0", "400.0"}, {"1e3", "1e3"}, {"inf", "inf"}, {"abc", ""}, {"-5", ""},
-      {"nan", ""},        {"", ""},       {"0.957", "0.957"}};
+      {"400.0", "400.0"}, {"1e3", "1e3"}, {"inf", "inf"}, {"abc", ""},
+      {"-5", ""},         {"nan", ""},    {"", ""},       {"0.957", "0.957"}};
   for (const auto& [written, held] : cases) {
     panel::write_text(field, QStringLiteral("7"));
     panel::write_text(field, QString::fromUtf8(written));
@@ -193,8 +194,8 @@ TEST_F(panel_test, entry_row_writes_default_through_rule) {
   panel::entry_row refused =
       panel::make_entry_row(&parent, QStringLiteral("X:"), QString(), QStringLiteral("abc"), &rule);
   EXPECT_EQ(refused.field->text(), QString());
-  panel::entry_row free =
-      panel::make_entry_row(&parent, QStringLiteral("From:"), QString(), QStringLiteral("abc"), nullptr);
+  panel::entry_row free = panel::make_entry_row(&parent, QStringLiteral("From:"), QString(),
+                                                QStringLiteral("abc"), nullptr);
   EXPECT_EQ(free.field->text(), QStringLiteral("abc"));
   // A long text from a project file or a row survives whole.
   const QString long_text(100000, u'x');

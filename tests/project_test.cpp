@@ -21,9 +21,9 @@
 
 namespace {
 
-const QStringList first_example = {
-    "Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "1",
-    " 95 Copper/XLPE", "0.347", "50.0", "3.13", "0.78", "Multi-Core", "Flat"};
+const QStringList first_example = {"Source",   "Load",   "3-Phase", "400.0",           "0.8",
+                                   "100.0 kW", "180.42", "1",       " 95 Copper/XLPE", "0.347",
+                                   "50.0",     "3.13",   "0.78",    "Multi-Core",      "Flat"};
 
 const char* const default_context_lines =
     "{\n"
@@ -53,9 +53,12 @@ QByteArray read_bytes(const QString& path) {
 QString row_json(const QString& vd, const QString& percent, int cells = 15) {
   QStringList parts;
   for (int i = 0; i < cells; ++i) {
-    if (i == 11) parts << "\"" + vd + "\"";
-    else if (i == 12) parts << "\"" + percent + "\"";
-    else parts << QStringLiteral("\"c%1\"").arg(i);
+    if (i == 11)
+      parts << "\"" + vd + "\"";
+    else if (i == 12)
+      parts << "\"" + percent + "\"";
+    else
+      parts << QStringLiteral("\"c%1\"").arg(i);
   }
   return "[" + parts.join(", ") + "]";
 }
@@ -85,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                     cell_case{u" +5 ", true, u"5"}, cell_case{u"-12", true, u"-12"},
                     cell_case{u"1_000", true, u"1000"},
                     cell_case{u"\u0663\u0664", true, u"34"},  // Arabic-Indic digits
-                    cell_case{u"123456789012345678901234567890", true, u"123456789012345678901234567890"},
+                    cell_case{u"123456789012345678901234567890", true,
+                              u"123456789012345678901234567890"},
                     cell_case{u"400.0", false, u"400.0"}, cell_case{u"1e3", false, u"1e3"},
                     cell_case{u"inf", false, u"inf"}, cell_case{u"1__0", false, u"1__0"},
                     cell_case{u"_1", false, u"_1"}, cell_case{u"", false, u""},
@@ -132,25 +136,29 @@ TEST(project_write, one_row_one_cell_per_line_runs_as_integer) {
 
 TEST(project_write, two_rows_and_an_empty_row) {
   const QByteArray bytes = project::write_project({}, {{"007", "x"}, {}}, "\n");
-  EXPECT_TRUE(bytes.endsWith("    \"table_data\": [\n"
-                             "        [\n"
-                             "            7,\n"
-                             "            \"x\"\n"
-                             "        ],\n"
-                             "        []\n"
-                             "    ]\n"
-                             "}"));
+  EXPECT_TRUE(
+      bytes.endsWith("    \"table_data\": [\n"
+                     "        [\n"
+                     "            7,\n"
+                     "            \"x\"\n"
+                     "        ],\n"
+                     "        []\n"
+                     "    ]\n"
+                     "}"));
 }
 
 TEST(project_write, escapes_keep_the_file_ascii) {
   project::project_context context;
   // quote, backslash, solidus, the five short escapes, other controls, DEL,
   // Latin, Arabic and a character above U+FFFF
-  context.project_name = QString::fromUtf16(u"\"\\/\b\f\n\r\t\u0001\u001f\u007f~\u00e9\u0645\U0001F600");
+  context.project_name =
+      QString::fromUtf16(u"\"\\/\b\f\n\r\t\u0001\u001f\u007f~\u00e9\u0645\U0001F600");
   context.material = QString::fromUtf16(u"Cu\u00C9");
-  const QByteArray bytes = project::write_project(context, {{QString::fromUtf16(u"\u00A0 \U00010000")}}, "\n");
+  const QByteArray bytes =
+      project::write_project(context, {{QString::fromUtf16(u"\u00A0 \U00010000")}}, "\n");
   EXPECT_TRUE(bytes.contains(
-      "        \"project_name\": \"\\\"\\\\/\\b\\f\\n\\r\\t\\u0001\\u001f\\u007f~\\u00e9\\u0645\\ud83d\\ude00\",\n"));
+      "        \"project_name\": "
+      "\"\\\"\\\\/\\b\\f\\n\\r\\t\\u0001\\u001f\\u007f~\\u00e9\\u0645\\ud83d\\ude00\",\n"));
   EXPECT_TRUE(bytes.contains("        \"material\": \"Cu\\u00c9\",\n"));
   EXPECT_TRUE(bytes.contains("            \"\\u00a0 \\ud800\\udc00\"\n"));
   for (char b : bytes) EXPECT_LT(static_cast<unsigned char>(b), 0x80);
@@ -167,14 +175,16 @@ TEST(project_write, line_end_is_chosen_and_none_follows_the_last_brace) {
 #else
   EXPECT_EQ(project::platform_line_end(), QByteArray("\n"));
 #endif
-  EXPECT_EQ(project::write_project({}, {}), project::write_project({}, {}, project::platform_line_end()));
+  EXPECT_EQ(project::write_project({}, {}),
+            project::write_project({}, {}, project::platform_line_end()));
 }
 
 // --- Round trips --------------------------------------------------------------
 
 TEST(project_round_trip, context_and_rows_come_back) {
   project::project_context context;
-  context.project_name = QString::fromUtf16(u"Pl\u00e4nt \u0645\u0635\u0646\u0639 \U0001F50C \"A\"\\B\t");
+  context.project_name =
+      QString::fromUtf16(u"Pl\u00e4nt \u0645\u0635\u0646\u0639 \U0001F50C \"A\"\\B\t");
   context.p_unit = "kVA";
   context.phase = "1-Phase";
   context.material = "Aluminium";
@@ -216,7 +226,8 @@ TEST(project_round_trip, unpaired_surrogates_are_saved_as_replacement_characters
   QStringList row = first_example;
   row[0] = odd;
   const QByteArray bytes = project::write_project(context, {row}, "\n");
-  EXPECT_TRUE(bytes.contains("\"project_name\": \"a\\ufffdb\\ufffd\\ufffd\\ud83d\\ude00\\ufffd\\ufffd\",\n"))
+  EXPECT_TRUE(bytes.contains(
+      "\"project_name\": \"a\\ufffdb\\ufffd\\ufffd\\ud83d\\ude00\\ufffd\\ufffd\",\n"))
       << bytes.left(300).toStdString();
   const auto loaded = project::read_project(bytes);
   ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
@@ -280,7 +291,8 @@ TEST(project_round_trip, large_table_without_helper_threads) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot keep a child process from starting threads";
+  if (WEXITSTATUS(status) == 77)
+    GTEST_SKIP() << "cannot keep a child process from starting threads";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: other bytes, 2: an exception";
 }
 #endif
@@ -299,8 +311,9 @@ TEST(project_round_trip, whole_numbers_lose_only_their_dress) {
 // --- Reading ------------------------------------------------------------------
 
 TEST(project_read, numbers_become_texts_and_long_integers_keep_their_digits) {
-  const QByteArray doc = "[[123456789012345678901234567890, -1234567890123456789012345, 18446744073709551615, "
-                         "-9223372036854775808, 7, -12, 3.5, 1e2, 1.5e20, 0.00001, -0.0, \"0.10\", \"1.5\", 0]]";
+  const QByteArray doc =
+      "[[123456789012345678901234567890, -1234567890123456789012345, 18446744073709551615, "
+      "-9223372036854775808, 7, -12, 3.5, 1e2, 1.5e20, 0.00001, -0.0, \"0.10\", \"1.5\", 0]]";
   const auto loaded = project::read_project(doc);
   ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
   const QStringList expected = {"123456789012345678901234567890",
@@ -324,13 +337,15 @@ TEST(project_read, numbers_become_texts_and_long_integers_keep_their_digits) {
 
 TEST(project_read, integers_beyond_the_double_range_keep_their_digits) {
   const QByteArray digits(400, '7');
-  const QByteArray cells = "\"" + digits + "\", \"\\\"" + digits + "\", 0, 0, 0, 0, 0, 0, 0, 0, \"1\", \"1\"";
-  const QByteArray doc = "[[" + digits + ", -9" + digits + ", " + cells + "],\n [" + digits + ", " + cells + "]]";
+  const QByteArray cells =
+      "\"" + digits + "\", \"\\\"" + digits + "\", 0, 0, 0, 0, 0, 0, 0, 0, \"1\", \"1\"";
+  const QByteArray doc =
+      "[[" + digits + ", -9" + digits + ", " + cells + "],\n [" + digits + ", " + cells + "]]";
   const auto loaded = project::read_project(doc);
   ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
   ASSERT_EQ(loaded->rows.size(), 2u);
-  EXPECT_EQ(loaded->rows[0].mid(0, 4),
-            (QStringList{QString(digits), "-9" + QString(digits), QString(digits), "\"" + QString(digits)}));
+  EXPECT_EQ(loaded->rows[0].mid(0, 4), (QStringList{QString(digits), "-9" + QString(digits),
+                                                    QString(digits), "\"" + QString(digits)}));
   EXPECT_EQ(loaded->rows[1][0], QString(digits));
   EXPECT_EQ(loaded->rows[1][4], "0");
 
@@ -360,7 +375,8 @@ TEST(project_read, without_context_only_rows) {
 
 TEST(project_read, partial_context_takes_defaults_and_any_text) {
   const QByteArray doc =
-      "{\"project_context\": {\"project_name\": \"Mill\", \"material\": \"Brass\", \"core_type\": \"single-core\","
+      "{\"project_context\": {\"project_name\": \"Mill\", \"material\": \"Brass\", \"core_type\": "
+      "\"single-core\","
       " \"extra\": [1, {\"x\": null}]}, \"other\": {\"a\": [true]}, \"table_data\": []}";
   const auto loaded = project::read_project(doc);
   ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
@@ -378,7 +394,8 @@ TEST(project_read, partial_context_takes_defaults_and_any_text) {
 }
 
 TEST(project_read, top_level_array_of_rows_with_thirteen_cells) {
-  const QByteArray doc = "[" + row_json("2.50", "2.50", 13).toUtf8() + ",\n " + row_json("0.01", "2.51", 16).toUtf8() + "]";
+  const QByteArray doc = "[" + row_json("2.50", "2.50", 13).toUtf8() + ",\n " +
+                         row_json("0.01", "2.51", 16).toUtf8() + "]";
   const auto loaded = project::read_project(doc);
   ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
   EXPECT_FALSE(loaded->context.has_value());
@@ -427,10 +444,14 @@ const refusal refusals[] = {
     {"number_overflow", "[[1e400]]", "line 1"},
     {"scalar_top", "42", "neither an object nor an array"},
     {"string_top", "\"[]\"", "neither an object nor an array"},
-    {"context_not_object", "{\"project_context\": [], \"table_data\": []}", "\"project_context\" is not an object"},
-    {"context_string", "{\"project_context\": \"x\", \"table_data\": []}", "\"project_context\" is not an object"},
-    {"context_member_bool", "{\"project_context\": {\"phase\": true}, \"table_data\": []}", "\"phase\""},
-    {"context_member_array", "{\"project_context\": {\"material\": []}, \"table_data\": []}", "\"material\""},
+    {"context_not_object", "{\"project_context\": [], \"table_data\": []}",
+     "\"project_context\" is not an object"},
+    {"context_string", "{\"project_context\": \"x\", \"table_data\": []}",
+     "\"project_context\" is not an object"},
+    {"context_member_bool", "{\"project_context\": {\"phase\": true}, \"table_data\": []}",
+     "\"phase\""},
+    {"context_member_array", "{\"project_context\": {\"material\": []}, \"table_data\": []}",
+     "\"material\""},
     {"rows_not_array", "{\"table_data\": {}}", "\"table_data\" is not an array"},
     {"rows_null", "{\"table_data\": null}", "\"table_data\" is not an array"},
     {"no_table_data", "{\"project_context\": {}}", "no \"table_data\""},
@@ -448,7 +469,9 @@ const refusal refusals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(project, project_refusals, testing::ValuesIn(refusals),
-                         [](const testing::TestParamInfo<refusal>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<refusal>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // --- Files --------------------------------------------------------------------
 
@@ -529,11 +552,13 @@ TEST(project_files, read_only_folder_keeps_the_old_file) {
   if (probe.open(QIODevice::WriteOnly)) {
     probe.close();
     probe.remove();
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     GTEST_SKIP() << "folder permissions do not bind this user";
   }
   const auto saved = project::save_project_file(path, {}, {first_example});
-  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(dir.path(),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(read_bytes(path), QByteArray("old"));
 }
@@ -548,6 +573,8 @@ TEST(project_texts, names_titles_and_paths) {
   EXPECT_EQ(project::load_failure_text("why"), "Could not load data: why");
   EXPECT_EQ(project::save_failure_text("why"), "Could not save project: why");
   EXPECT_EQ(project::file_filter, "Tridano (*.tdn)");
-  for (const char* yes : {"a.tdn", "PLANT.TDN", "x.Tdn", ".tdn"}) EXPECT_TRUE(project::is_project_path(yes)) << yes;
-  for (const char* no : {"a.json", "a.tdn.bak", "tdn", "", "a.tdnx"}) EXPECT_FALSE(project::is_project_path(no)) << no;
+  for (const char* yes : {"a.tdn", "PLANT.TDN", "x.Tdn", ".tdn"})
+    EXPECT_TRUE(project::is_project_path(yes)) << yes;
+  for (const char* no : {"a.json", "a.tdn.bak", "tdn", "", "a.tdnx"})
+    EXPECT_FALSE(project::is_project_path(no)) << no;
 }

@@ -30,7 +30,7 @@ constexpr double page_h = 841.8898;
 
 struct word {
   QString text;
-  double x0, x1;  // left and right edge, points from the left
+  double x0, x1;       // left and right edge, points from the left
   double top, bottom;  // points from the top of the page
   std::string font;
   double size;
@@ -83,8 +83,8 @@ std::vector<phrase> find_all(const std::vector<word>& words, const QString& text
     for (std::size_t j = i; j < words.size(); ++j) {
       joined += (j == i ? QString() : QStringLiteral(" ")) + words[j].text;
       if (joined == text) {
-        phrase ph{joined, words[i].x0, words[j].x1, words[i].top, words[i].bottom, words[i].font,
-                  words[i].size};
+        phrase ph{joined,          words[i].x0,   words[j].x1,  words[i].top,
+                  words[i].bottom, words[i].font, words[i].size};
         for (std::size_t k = i; k <= j; ++k) {
           ph.x0 = std::min(ph.x0, words[k].x0);
           ph.x1 = std::max(ph.x1, words[k].x1);
@@ -148,16 +148,27 @@ class rendered_page {
 // ---- making the inputs --------------------------------------------------
 
 QStringList stage(const QString& from, const QString& to = QStringLiteral("DB-1")) {
-  return {from, to, QStringLiteral("3-Phase"), QStringLiteral("400.0"), QStringLiteral("0.8"),
-          QStringLiteral("100.0 kW"), QStringLiteral("180.42"), QStringLiteral("2"),
-          QStringLiteral(" 95 Copper/XLPE"), QStringLiteral("0.41"), QStringLiteral("50.0"),
-          QStringLiteral("1.85"), QStringLiteral("0.46"), QStringLiteral("Multi-Core"),
+  return {from,
+          to,
+          QStringLiteral("3-Phase"),
+          QStringLiteral("400.0"),
+          QStringLiteral("0.8"),
+          QStringLiteral("100.0 kW"),
+          QStringLiteral("180.42"),
+          QStringLiteral("2"),
+          QStringLiteral(" 95 Copper/XLPE"),
+          QStringLiteral("0.41"),
+          QStringLiteral("50.0"),
+          QStringLiteral("1.85"),
+          QStringLiteral("0.46"),
+          QStringLiteral("Multi-Core"),
           QStringLiteral("Flat")};
 }
 
 QDateTime fixed_time() { return QDateTime(QDate(2025, 1, 31), QTime(14, 5, 42)); }
 
-report::report_input input_with(std::vector<QStringList> rows, QString name = QStringLiteral("Plant A")) {
+report::report_input input_with(std::vector<QStringList> rows,
+                                QString name = QStringLiteral("Plant A")) {
   report::report_input in;
   in.rows = std::move(rows);
   in.project_name = std::move(name);
@@ -213,7 +224,9 @@ QByteArray half_transparent_png() {
 
 class report_test : public ::testing::Test {
  protected:
-  QString path(const QString& name = QStringLiteral("out.pdf")) const { return dir_.filePath(name); }
+  QString path(const QString& name = QStringLiteral("out.pdf")) const {
+    return dir_.filePath(name);
+  }
 
   pdf write(const report::report_input& in, const QString& name = QStringLiteral("out.pdf")) {
     const auto written = report::write_report(path(name), in);
@@ -286,10 +299,10 @@ TEST_F(report_test, rules_are_drawn_at_their_widths) {
   const double mid = page_w / 2;
   auto dark = [](rgb8 c) { return c.r < 100 && c.g < 100 && c.b < 100; };
   EXPECT_TRUE(dark(img.at(mid, page_h - 85)));
-  EXPECT_TRUE(dark(img.at(mid, page_h - 85 + 0.35)));   // inside the 1-point rule
+  EXPECT_TRUE(dark(img.at(mid, page_h - 85 + 0.35)));  // inside the 1-point rule
   EXPECT_TRUE(dark(img.at(mid, 45)));
-  EXPECT_FALSE(dark(img.at(mid, 45 + 0.35)));           // beyond the 0.4-point rule
-  EXPECT_FALSE(dark(img.at(39, page_h - 85)));          // the rules end at the margins
+  EXPECT_FALSE(dark(img.at(mid, 45 + 0.35)));   // beyond the 0.4-point rule
+  EXPECT_FALSE(dark(img.at(39, page_h - 85)));  // the rules end at the margins
   EXPECT_FALSE(dark(img.at(page_w - 39, 45)));
 }
 
@@ -312,8 +325,10 @@ TEST_F(report_test, empty_table_is_the_header_row_then_totals_and_note) {
   const auto title = find(words, QStringLiteral("Voltage Drop Calculation Summary"));
   const auto heading = find(words, QStringLiteral("Current(A)"));
   const auto totals = find(words, QStringLiteral("Total VD: 3.70 V (0.92%)"));
-  const auto note = find(words, QStringLiteral(
-      "Calculations are based on max operating temperature (70°C for PVC / 90°C for XLPE)."));
+  const auto note = find(
+      words,
+      QStringLiteral(
+          "Calculations are based on max operating temperature (70°C for PVC / 90°C for XLPE)."));
   ASSERT_TRUE(title && heading && totals && note);
   EXPECT_NEAR(title->x0, 40, 0.5);
   EXPECT_EQ(title->font, "Helvetica-Bold");
@@ -396,8 +411,9 @@ TEST_F(report_test, cells_print_as_row_values_in_their_columns) {
     std::size_t column;
     QString text;
   };
-  const expected cells[] = {{0, "7"}, {1, "5"}, {3, "400.0"}, {5, "100.0 kW"}, {7, "10"},
-                            {8, "95 Copper/XLPE"}, {12, "0.46"}};
+  const expected cells[] = {{0, "7"},        {1, "5"},  {3, "400.0"},
+                            {5, "100.0 kW"}, {7, "10"}, {8, "95 Copper/XLPE"},
+                            {12, "0.46"}};
   for (const expected& e : cells) {
     SCOPED_TRACE(e.text.toStdString());
     std::optional<phrase> hit;
@@ -483,8 +499,9 @@ TEST_F(report_test, long_table_continues_with_header_once_and_decoration_on_ever
     EXPECT_TRUE(find(words, QStringLiteral("Project: Plant A")));
     EXPECT_TRUE(find(words, QStringLiteral("Generated by Kestavo")));
     EXPECT_TRUE(find(words, report::footer_web_address()));
-    EXPECT_TRUE(find(words, QStringLiteral("Date: %1").arg(
-                                fixed_time().addSecs(60 * i).toString("yyyy-MM-dd HH:mm"))));
+    EXPECT_TRUE(find(
+        words,
+        QStringLiteral("Date: %1").arg(fixed_time().addSecs(60 * i).toString("yyyy-MM-dd HH:mm"))));
     // The rows go on in order and stay between the header rule and the
     // bottom margin.
     for (const word& w : words) {
@@ -572,10 +589,11 @@ TEST_F(report_test, arabic_letters_take_their_joined_shapes) {
     QString forms;  // presentation forms in reading order
   };
   const shaped cases[] = {
-      {QStringLiteral("لوحة"), QStringLiteral("\uFEDF\uFEEE\uFEA3\uFE94")},  // initial, final, initial, final
-      {QStringLiteral("سلام"), QStringLiteral("\uFEB3\uFEFC\uFEE1")},         // lam-alef after a joiner
-      {QStringLiteral("لا"), QStringLiteral("\uFEFB")},                          // lam-alef alone
-      {QStringLiteral("بيت"), QStringLiteral("\uFE91\uFEF4\uFE96")},           // initial, medial, final
+      {QStringLiteral("لوحة"),
+       QStringLiteral("\uFEDF\uFEEE\uFEA3\uFE94")},  // initial, final, initial, final
+      {QStringLiteral("سلام"), QStringLiteral("\uFEB3\uFEFC\uFEE1")},  // lam-alef after a joiner
+      {QStringLiteral("لا"), QStringLiteral("\uFEFB")},                // lam-alef alone
+      {QStringLiteral("بيت"), QStringLiteral("\uFE91\uFEF4\uFE96")},   // initial, medial, final
       {QStringLiteral("ء"), QStringLiteral("\uFE80")},
   };
   std::vector<QStringList> rows;

@@ -90,7 +90,8 @@ inline void write_all(const QString& path, const QByteArray& data) {
 }
 
 // Runs a helper program and expects success.
-inline void run_tool(const QString& program, const QStringList& args, const QString& dir = QString()) {
+inline void run_tool(const QString& program, const QStringList& args,
+                     const QString& dir = QString()) {
   QProcess p;
   if (!dir.isEmpty()) p.setWorkingDirectory(dir);
   p.setProcessChannelMode(QProcess::MergedChannels);
@@ -103,7 +104,7 @@ inline void run_tool(const QString& program, const QStringList& args, const QStr
 struct zip_item {
   std::string name;
   QByteArray content;
-  std::uint32_t mode = 0100644;  // Unix mode; 040755 for a folder, 0120777 for a link
+  std::uint32_t mode = 0100644;         // Unix mode; 040755 for a folder, 0120777 for a link
   zip_uint8_t system = ZIP_OPSYS_UNIX;  // the packer's system; only a Unix one records a mode
 };
 
@@ -116,12 +117,14 @@ inline void make_zip(const QString& path, const std::vector<zip_item>& items) {
     if ((item.mode & 0170000) == 0040000) {
       index = zip_dir_add(z, item.name.c_str(), ZIP_FL_ENC_UTF_8);
     } else {
-      zip_source_t* src = zip_source_buffer(z, item.content.constData(), zip_uint64_t(item.content.size()), 0);
+      zip_source_t* src =
+          zip_source_buffer(z, item.content.constData(), zip_uint64_t(item.content.size()), 0);
       index = zip_file_add(z, item.name.c_str(), src, ZIP_FL_ENC_UTF_8);
     }
     ASSERT_GE(index, 0) << item.name << ": " << zip_strerror(z);
     const zip_uint32_t attributes = item.system == ZIP_OPSYS_UNIX ? item.mode << 16 : 0;
-    ASSERT_EQ(zip_file_set_external_attributes(z, zip_uint64_t(index), 0, item.system, attributes), 0);
+    ASSERT_EQ(zip_file_set_external_attributes(z, zip_uint64_t(index), 0, item.system, attributes),
+              0);
   }
   ASSERT_EQ(zip_close(z), 0);
 }
@@ -131,12 +134,9 @@ inline const QByteArray new_program =
     "pwd > started.mark\n";
 
 inline std::vector<zip_item> good_archive() {
-  return {{"tridano.exe", new_program, 0100755},
-          {"_internal/", {}, 040755},
-          {"_internal/logo.png", "new logo"},
-          {"_internal/empty/", {}, 040755},
-          {"_internal/sub/deep.txt", "deep"},
-          {"readme.txt", "new readme"}};
+  return {{"tridano.exe", new_program, 0100755}, {"_internal/", {}, 040755},
+          {"_internal/logo.png", "new logo"},    {"_internal/empty/", {}, 040755},
+          {"_internal/sub/deep.txt", "deep"},    {"readme.txt", "new readme"}};
 }
 
 // ---------------------------------------------------------------------------
@@ -172,21 +172,28 @@ class update_env : public ::testing::Test {
   void openssl(const QStringList& args) { run_tool("openssl", args, pki); }
 
   void make_pki() {
-    write_all(pki + "/ca.cnf",
-              "[ca]\ndefault_ca = d\n[d]\ndatabase = index.txt\nnew_certs_dir = .\nserial = serial\n"
-              "default_md = sha256\npolicy = p\ncopy_extensions = copy\nunique_subject = no\n"
-              "[p]\ncommonName = supplied\n");
+    write_all(
+        pki + "/ca.cnf",
+        "[ca]\ndefault_ca = d\n[d]\ndatabase = index.txt\nnew_certs_dir = .\nserial = serial\n"
+        "default_md = sha256\npolicy = p\ncopy_extensions = copy\nunique_subject = no\n"
+        "[p]\ncommonName = supplied\n");
     write_all(pki + "/index.txt", "");
     write_all(pki + "/serial", "01\n");
     const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-    openssl(QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Tridano test CA"});
-    openssl(QStringList{"req", "-new"} + ec + QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1",
-                                                          "-addext", "subjectAltName=IP:127.0.0.1"});
-    const QStringList sign{"ca", "-batch", "-config", "ca.cnf", "-cert", "ca.pem", "-keyfile", "ca.key", "-in", "server.csr", "-notext"};
+    openssl(QStringList{"req", "-x509"} + ec +
+            QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
+                        "/CN=Tridano test CA"});
+    openssl(QStringList{"req", "-new"} + ec +
+            QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1",
+                        "-addext", "subjectAltName=IP:127.0.0.1"});
+    const QStringList sign{"ca",       "-batch", "-config", "ca.cnf",     "-cert",  "ca.pem",
+                           "-keyfile", "ca.key", "-in",     "server.csr", "-notext"};
     openssl(sign + QStringList{"-out", "server.pem", "-days", "2"});
-    openssl(sign + QStringList{"-out", "expired.pem", "-startdate", "20200101000000Z", "-enddate", "20200102000000Z"});
-    openssl(QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "stranger.key", "-out", "stranger.pem", "-days", "2", "-subj", "/CN=127.0.0.1",
-                                                           "-addext", "subjectAltName=IP:127.0.0.1"});
+    openssl(sign + QStringList{"-out", "expired.pem", "-startdate", "20200101000000Z", "-enddate",
+                               "20200102000000Z"});
+    openssl(QStringList{"req", "-x509"} + ec +
+            QStringList{"-keyout", "stranger.key", "-out", "stranger.pem", "-days", "2", "-subj",
+                        "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
     ca_file = pki + "/ca.pem";
   }
 
@@ -194,7 +201,8 @@ class update_env : public ::testing::Test {
   QString start_server(const QString& cert = "server.pem", const QString& key = "server.key") {
     auto p = std::make_unique<QProcess>();
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start("python3", {QStringLiteral(TRIDANO_TEST_SOURCE_DIR) + "/tests/update_server.py", pki + "/" + cert, pki + "/" + key, www});
+    p->start("python3", {QStringLiteral(TRIDANO_TEST_SOURCE_DIR) + "/tests/update_server.py",
+                         pki + "/" + cert, pki + "/" + key, www});
     EXPECT_TRUE(p->waitForStarted(10000));
     QByteArray line;
     while (!line.contains('\n') && p->waitForReadyRead(10000)) line += p->readAllStandardOutput();
@@ -205,14 +213,17 @@ class update_env : public ::testing::Test {
   }
 
   // Signs www/NAME with a test key; returns the signature file's text.
-  QByteArray sign(const QString& name, const QString& comment, const QString& key = "test", bool legacy = false) {
-    QStringList args{"-S", "-s", pki + "/" + key + ".key", "-m", www + "/" + name, "-t", comment, "-x", www + "/" + name + ".minisig"};
+  QByteArray sign(const QString& name, const QString& comment, const QString& key = "test",
+                  bool legacy = false) {
+    QStringList args{"-S",    "-s", pki + "/" + key + ".key",     "-m", www + "/" + name, "-t",
+                     comment, "-x", www + "/" + name + ".minisig"};
     if (legacy) args << "-l";
     run_tool("minisign", args);
     return read_all(www + "/" + name + ".minisig");
   }
 
-  update::download_request request_for(const QString& url, const QByteArray& signature, const QString& version = "1.0.3") {
+  update::download_request request_for(const QString& url, const QByteArray& signature,
+                                       const QString& version = "1.0.3") {
     update::download_request r;
     r.entry = {version, url, signature};
     r.install_dir = install;

@@ -56,15 +56,17 @@ TEST_P(version_rule, compares_numbers_not_texts) {
   EXPECT_EQ(*back, -c.order);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, version_rule,
-                         ::testing::Values(version_case{"1.0.10", "1.0.9", 1}, version_case{"1.0.10", "1.0.2", 1},
-                                           version_case{"1.1", "1.0.2", 1}, version_case{"1.0.2", "1.0.2.0", 0},
-                                           version_case{"1.0.2", "1.0.2", 0}, version_case{"1.0.1", "1.0.2", -1},
-                                           version_case{"01.0.2", "1.0.2", 0}, version_case{"2", "1.99.99", 1},
-                                           version_case{"1.0.99999999999999999999", "1.0.99999999999999999998", 1}));
+INSTANTIATE_TEST_SUITE_P(
+    cases, version_rule,
+    ::testing::Values(version_case{"1.0.10", "1.0.9", 1}, version_case{"1.0.10", "1.0.2", 1},
+                      version_case{"1.1", "1.0.2", 1}, version_case{"1.0.2", "1.0.2.0", 0},
+                      version_case{"1.0.2", "1.0.2", 0}, version_case{"1.0.1", "1.0.2", -1},
+                      version_case{"01.0.2", "1.0.2", 0}, version_case{"2", "1.99.99", 1},
+                      version_case{"1.0.99999999999999999999", "1.0.99999999999999999998", 1}));
 
 TEST(version_rule_text, refuses_what_is_not_dotted_numbers) {
-  for (const char* bad : {"", "newest", "1..2", "1.0.", ".1", "v1.0.3", " 1.0.3", "1.0.3-beta", "1,0,3", "-1.0"})
+  for (const char* bad :
+       {"", "newest", "1..2", "1.0.", ".1", "v1.0.3", " 1.0.3", "1.0.3-beta", "1,0,3", "-1.0"})
     EXPECT_FALSE(update::compare_versions(bad, "1.0.2").ok()) << '"' << bad << '"';
 }
 
@@ -94,11 +96,12 @@ struct check_case {
   const char* shown;  // the version show_update_ui receives, or nullptr
 };
 
-const QByteArray sig_member = R"("signature": "untrusted comment: x\nAAAA\ntrusted comment: y\nAAAA\n")";
+const QByteArray sig_member =
+    R"("signature": "untrusted comment: x\nAAAA\ntrusted comment: y\nAAAA\n")";
 
 QByteArray manifest(const char* version) {
-  return QByteArray(R"({"other": 1, "tridano": {"version": ")") + version + R"(", "url": "https://127.0.0.1/u.zip", )" +
-         sig_member + "}}";
+  return QByteArray(R"({"other": 1, "tridano": {"version": ")") + version +
+         R"(", "url": "https://127.0.0.1/u.zip", )" + sig_member + "}}";
 }
 
 std::vector<check_case> check_cases() {
@@ -111,10 +114,14 @@ std::vector<check_case> check_cases() {
       {"empty_version", manifest(""), "files", true, nullptr},
       {"status_not_looked_at", manifest("1.0.3"), "status404", true, "1.0.3"},
       {"after_redirect", manifest("1.0.3"), "redirect", true, "1.0.3"},
-      {"no_version", R"({"tridano": {"url": "https://127.0.0.1/u.zip", )" + sig_member + "}}", "files", false, nullptr},
-      {"no_url", R"({"tridano": {"version": "1.0.3", )" + sig_member + "}}", "files", false, nullptr},
-      {"no_signature", R"({"tridano": {"version": "1.0.3", "url": "https://127.0.0.1/u.zip"}})", "files", false, nullptr},
-      {"version_not_text", R"({"tridano": {"version": 1.1, "url": "u", )" + sig_member + "}}", "files", false, nullptr},
+      {"no_version", R"({"tridano": {"url": "https://127.0.0.1/u.zip", )" + sig_member + "}}",
+       "files", false, nullptr},
+      {"no_url", R"({"tridano": {"version": "1.0.3", )" + sig_member + "}}", "files", false,
+       nullptr},
+      {"no_signature", R"({"tridano": {"version": "1.0.3", "url": "https://127.0.0.1/u.zip"}})",
+       "files", false, nullptr},
+      {"version_not_text", R"({"tridano": {"version": 1.1, "url": "u", )" + sig_member + "}}",
+       "files", false, nullptr},
       {"no_entry", R"({"other": {"version": "9.0", "url": "u"}})", "files", false, nullptr},
       {"not_an_object", R"([{"tridano": {}}])", "files", false, nullptr},
       {"not_json", "<html>Not found</html>", "files", false, nullptr},
@@ -159,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(cases, check_worker, ::testing::ValuesIn(check_cases())
 TEST_F(update_env, check_is_silent_when_the_certificate_is_not_trusted_or_expired) {
   write_all(www + "/version.json", manifest("1.0.3"));
   for (const char* cert : {"stranger", "expired"}) {
-    const QString base = start_server(QString(cert) + ".pem", QString(cert) == QString("expired") ? "server.key" : "stranger.key");
+    const QString base =
+        start_server(QString(cert) + ".pem",
+                     QString(cert) == QString("expired") ? "server.key" : "stranger.key");
     ui_queue ui;
     update::check_for_updates({base + "/files/version.json", ca_file, "1.0.2"}, ui.poster(),
                               {[](update::manifest_entry) { ADD_FAILURE() << "entry stored"; },
@@ -173,8 +182,9 @@ TEST_F(update_env, check_without_answer_is_silent_and_never_blocks_the_caller) {
   // The body alone gives up at its time limit and posts nothing.
   ui_queue ui;
   bool posted = false;
-  update::check_for_updates({base + "/hang", ca_file, "1.0.2", 1500ms}, ui.poster(),
-                            {[&](update::manifest_entry) { posted = true; }, [&](QString) { posted = true; }});
+  update::check_for_updates(
+      {base + "/hang", ca_file, "1.0.2", 1500ms}, ui.poster(),
+      {[&](update::manifest_entry) { posted = true; }, [&](QString) { posted = true; }});
   ui.run_until([&] { return ui.pending() == 0; });
   EXPECT_FALSE(posted);
 
@@ -184,8 +194,10 @@ TEST_F(update_env, check_without_answer_is_silent_and_never_blocks_the_caller) {
   auto token = std::make_shared<int>(0);
   std::weak_ptr<int> alive = token;
   auto post = ui.poster();
-  update::start_check({base + "/hang", ca_file, "1.0.2", 5000ms}, [post, token](std::function<void()> f) { post(std::move(f)); },
-                      {[&](update::manifest_entry) { posted = true; }, [&](QString) { posted = true; }});
+  update::start_check(
+      {base + "/hang", ca_file, "1.0.2", 5000ms},
+      [post, token](std::function<void()> f) { post(std::move(f)); },
+      {[&](update::manifest_entry) { posted = true; }, [&](QString) { posted = true; }});
   token.reset();
   bool own_event_ran = false;
   ui.poster()([&] { own_event_ran = true; });
@@ -244,14 +256,16 @@ TEST_F(update_env, downloads_verifies_unpacks_and_installs) {
   const qint64 size = QFileInfo(www + "/update.zip").size();
 
   // The whole chain as the window runs it: check, notice, download, finalize.
-  write_all(www + "/version.json",
-            QByteArray(R"({"tridano": {"version": "1.0.3", "url": ")") + (base + "/redirect/update.zip").toUtf8() +
-                R"(", "signature": ")" + QByteArray(signature).replace("\n", "\\n") + "\"}}");
+  write_all(www + "/version.json", QByteArray(R"({"tridano": {"version": "1.0.3", "url": ")") +
+                                       (base + "/redirect/update.zip").toUtf8() +
+                                       R"(", "signature": ")" +
+                                       QByteArray(signature).replace("\n", "\\n") + "\"}}");
   ui_queue ui;
   std::optional<update::manifest_entry> entry;
   QString shown;
-  update::start_check({base + "/files/version.json", ca_file, "1.0.2"}, ui.poster(),
-                      {[&](update::manifest_entry e) { entry = e; }, [&](QString v) { shown = v; }});
+  update::start_check(
+      {base + "/files/version.json", ca_file, "1.0.2"}, ui.poster(),
+      {[&](update::manifest_entry e) { entry = e; }, [&](QString v) { shown = v; }});
   ASSERT_TRUE(ui.run_until([&] { return !shown.isEmpty(); }));
   ASSERT_TRUE(entry);
   EXPECT_EQ(shown, "1.0.3");
@@ -277,9 +291,12 @@ TEST_F(update_env, downloads_verifies_unpacks_and_installs) {
   ASSERT_TRUE(update::finalize_update(install, QStringLiteral(TRIDANO_CMD_STANDIN)).ok());
   EXPECT_EQ(read_all(install + "/update.bat"), update::installer_script());
   // The stand-in waits 2 seconds, then installs and starts the new program.
-  for (int i = 0; i < 300 && (!QFile::exists(install + "/started.mark") || QFile::exists(install + "/update.bat")); ++i)
+  for (int i = 0; i < 300 && (!QFile::exists(install + "/started.mark") ||
+                              QFile::exists(install + "/update.bat"));
+       ++i)
     QThread::msleep(100);
-  EXPECT_EQ(QDir(read_all(install + "/started.mark").trimmed()).canonicalPath(), QDir(install).canonicalPath());
+  EXPECT_EQ(QDir(read_all(install + "/started.mark").trimmed()).canonicalPath(),
+            QDir(install).canonicalPath());
   EXPECT_EQ(read_all(install + "/tridano.exe"), new_program);
   EXPECT_TRUE(QFileInfo(install + "/tridano.exe").isExecutable());
   EXPECT_EQ(read_all(install + "/_internal/logo.png"), "new logo");
@@ -344,9 +361,9 @@ TEST_F(update_env, links_in_the_place_of_the_updaters_files_are_not_written_thro
 // Each case changes one thing of a good update; none may install anything.
 struct bad_download {
   const char* name;
-  std::vector<zip_item> archive = {};  // empty: the good archive
+  std::vector<zip_item> archive = {};                  // empty: the good archive
   std::function<void(QByteArray&)> edit_archive = {};  // applied to the archive's bytes
-  QByteArray raw_body = {};            // instead of an archive
+  QByteArray raw_body = {};                            // instead of an archive
   const char* route = "files";
   const char* signer = "test";
   const char* comment = "tridano 1.0.3";
@@ -371,7 +388,8 @@ std::vector<bad_download> bad_downloads() {
   add({.name = "signature_of_another_file", .sign_another_file = true});
   add({.name = "signed_by_another_key", .signer = "other"});
   add({.name = "legacy_signature", .legacy = true});
-  add({.name = "edited_trusted_comment", .edit_signature = [](QByteArray& s) { s.replace("tridano 1.0.3", "tridano 1.0.4"); },
+  add({.name = "edited_trusted_comment",
+       .edit_signature = [](QByteArray& s) { s.replace("tridano 1.0.3", "tridano 1.0.4"); },
        .version = "1.0.4"});
   add({.name = "comment_for_another_version", .comment = "tridano 1.0.1"});
   add({.name = "comment_with_more", .comment = "tridano 1.0.3 "});
@@ -397,11 +415,14 @@ std::vector<bad_download> bad_downloads() {
   // is renamed in the archive's bytes (local header and central directory).
   add({.name = "duplicate_names",
        .archive = with({{"_internal/logA.png", "other"}}),
-       .edit_archive = [](QByteArray& zip) { zip.replace("_internal/logA.png", "_internal/logo.png"); }});
+       .edit_archive = [](QByteArray& zip) {
+         zip.replace("_internal/logA.png", "_internal/logo.png");
+       }});
   add({.name = "file_used_as_folder", .archive = with({{"readme.txt/x", "evil"}})});
   add({.name = "no_program", .archive = {{"_internal/logo.png", "x"}, {"other.exe", "x"}}});
   add({.name = "no_support_folder", .archive = {{"tridano.exe", "x", 0100755}}});
-  add({.name = "program_in_a_folder", .archive = {{"new/tridano.exe", "x"}, {"new/_internal/a", "x"}}});
+  add({.name = "program_in_a_folder",
+       .archive = {{"new/tridano.exe", "x"}, {"new/_internal/a", "x"}}});
   add({.name = "untrusted_certificate", .cert = "stranger"});
   add({.name = "expired_certificate", .cert = "expired"});
   add({.name = "redirect_to_plain_http", .route = "redirect-http", .zip_never_opened = true});
@@ -416,8 +437,10 @@ class download_refused : public update_env, public ::testing::WithParamInterface
 
 TEST_P(download_refused, reports_one_error_and_installs_nothing) {
   const bad_download& c = GetParam();
-  if (!c.raw_body.isEmpty()) write_all(www + "/update.zip", c.raw_body);
-  else make_zip(www + "/update.zip", c.archive.empty() ? good_archive() : c.archive);
+  if (!c.raw_body.isEmpty())
+    write_all(www + "/update.zip", c.raw_body);
+  else
+    make_zip(www + "/update.zip", c.archive.empty() ? good_archive() : c.archive);
   if (c.edit_archive) {
     QByteArray bytes = read_all(www + "/update.zip");
     c.edit_archive(bytes);
@@ -430,8 +453,10 @@ TEST_P(download_refused, reports_one_error_and_installs_nothing) {
   }
   if (c.edit_signature) c.edit_signature(signature);
   const QString cert = c.cert;
-  const QString base = start_server(cert + ".pem", cert == "stranger" ? "stranger.key" : "server.key");
-  update::download_request r = request_for(base + "/" + c.route + "/update.zip", signature, c.version);
+  const QString base =
+      start_server(cert + ".pem", cert == "stranger" ? "stranger.key" : "server.key");
+  update::download_request r =
+      request_for(base + "/" + c.route + "/update.zip", signature, c.version);
   r.limits = c.limits;
   const outcome o = download(r);
   EXPECT_FALSE(o.finalized);
@@ -443,7 +468,8 @@ TEST_P(download_refused, reports_one_error_and_installs_nothing) {
     EXPECT_FALSE(QFile::exists(install + "/update.zip"));
   }
   expect_untouched();
-  EXPECT_FALSE(QFile::exists(install + "/temp_update")) << "nothing may be unpacked from a refused archive";
+  EXPECT_FALSE(QFile::exists(install + "/temp_update"))
+      << "nothing may be unpacked from a refused archive";
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, download_refused, ::testing::ValuesIn(bad_downloads()),
@@ -472,7 +498,8 @@ TEST_F(update_env, the_program_is_unpacked_runnable_whatever_mode_was_packed) {
 
 TEST_F(update_env, unpack_limits_are_counted) {
   make_zip(root + "/big.zip", with({{"_internal/big.bin", QByteArray(300000, 'b')}}));
-  auto many = update::unpack_archive(root + "/big.zip", root + "/out1", {5, std::uint64_t{4} << 30});
+  auto many =
+      update::unpack_archive(root + "/big.zip", root + "/out1", {5, std::uint64_t{4} << 30});
   EXPECT_FALSE(many.ok());
   auto large = update::unpack_archive(root + "/big.zip", root + "/out2", {100000, 200000});
   EXPECT_FALSE(large.ok());
@@ -514,7 +541,8 @@ TEST(installer_script, is_laid_out_line_by_line) {
 TEST_F(update_env, finalize_fails_without_interpreter_or_folder_and_leaves_no_script) {
   EXPECT_FALSE(update::finalize_update(install, root + "/no-such-interpreter").ok());
   EXPECT_FALSE(QFile::exists(install + "/update.bat"));
-  EXPECT_FALSE(update::finalize_update(root + "/no-such-folder", QStringLiteral(TRIDANO_CMD_STANDIN)).ok());
+  EXPECT_FALSE(
+      update::finalize_update(root + "/no-such-folder", QStringLiteral(TRIDANO_CMD_STANDIN)).ok());
   // An interpreter that refuses to start the script
   write_all(root + "/refuse", "#!/bin/sh\nexit 1\n");
   QFile::setPermissions(root + "/refuse", QFile::ReadOwner | QFile::ExeOwner);
@@ -549,7 +577,8 @@ TEST_P(standin_refuses, scripts_with_any_foreign_command) {
   QTemporaryDir dir;
   const QString d = dir.path();
   write_all(d + "/victim.txt", "keep me");
-  write_all(d + "/s.bat", QByteArray("@echo off\r\ndel /q \"victim.txt\"\r\n") + GetParam() + "\r\n");
+  write_all(d + "/s.bat",
+            QByteArray("@echo off\r\ndel /q \"victim.txt\"\r\n") + GetParam() + "\r\n");
   const auto r = run_standin(d + "/s.bat");
   ASSERT_TRUE(r.finished);
   EXPECT_EQ(r.exit_code, 2) << GetParam();
@@ -557,17 +586,19 @@ TEST_P(standin_refuses, scripts_with_any_foreign_command) {
   EXPECT_TRUE(QFile::exists(d + "/victim.txt")) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(lines, standin_refuses,
-                         ::testing::Values("echo hello", "del /q \"..\\victim.txt\"", "del /q \"/etc/passwd\"",
-                                           "rd /s /q \"C:\\Windows\"", "rd /s /q \"a/../..\"", "del /q victim.txt",
-                                           "start \"\" \"tridano.exe\" & calc", "del /q \"%TEMP%\\x\"",
-                                           "xcopy /e /y /q \"temp_update\" \".\"", "xcopy /e /y /q \"temp_update\\*\" \"..\"",
-                                           "copy a b", "set X=1", "timeout /t -1 /nobreak > nul", "timeout /t 2 > nul",
-                                           "dir > out.txt", "if exist \"a\" start \"\" \"b\"", "if not exist \"a\" del /q \"a\"",
-                                           "start \"\" \"/bin/sh\"", "del \"%~f1\"", "call other.bat", "\"unclosed",
-                                           "rd /s /q \"sub\\dir\"", "del /q \"sub/victim.txt\"", "rd /s /q \".. \"",
-                                           "del /q \"victim.txt.\"", "rd /s /q \"...\""),
-                         [](const auto& info) { return "line_" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    lines, standin_refuses,
+    ::testing::Values("echo hello", "del /q \"..\\victim.txt\"", "del /q \"/etc/passwd\"",
+                      "rd /s /q \"C:\\Windows\"", "rd /s /q \"a/../..\"", "del /q victim.txt",
+                      "start \"\" \"tridano.exe\" & calc", "del /q \"%TEMP%\\x\"",
+                      "xcopy /e /y /q \"temp_update\" \".\"",
+                      "xcopy /e /y /q \"temp_update\\*\" \"..\"", "copy a b", "set X=1",
+                      "timeout /t -1 /nobreak > nul", "timeout /t 2 > nul", "dir > out.txt",
+                      "if exist \"a\" start \"\" \"b\"", "if not exist \"a\" del /q \"a\"",
+                      "start \"\" \"/bin/sh\"", "del \"%~f1\"", "call other.bat", "\"unclosed",
+                      "rd /s /q \"sub\\dir\"", "del /q \"sub/victim.txt\"", "rd /s /q \".. \"",
+                      "del /q \"victim.txt.\"", "rd /s /q \"...\""),
+    [](const auto& info) { return "line_" + std::to_string(info.index); });
 
 TEST(standin_runs, windows_meaning_of_the_commands) {
   QTemporaryDir dir;

@@ -39,15 +39,18 @@ fs::path to_path(const QString& s) {
 #endif
 }
 
-QString shown_name(const std::string& name) { return QStringLiteral("\"%1\"").arg(QString::fromUtf8(name.c_str())); }
+QString shown_name(const std::string& name) {
+  return QStringLiteral("\"%1\"").arg(QString::fromUtf8(name.c_str()));
+}
 
 bool is_device_name(const std::string& part) {
   std::string stem = part.substr(0, part.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.pop_back();
   for (char& c : stem) c = char(std::tolower(static_cast<unsigned char>(c)));
-  static const std::set<std::string> devices = {"con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4",
-                                                "com5", "com6", "com7", "com8", "com9", "lpt1", "lpt2", "lpt3",
-                                                "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9", "conin$", "conout$"};
+  static const std::set<std::string> devices = {
+      "con",  "prn",  "aux",  "nul",  "com1", "com2", "com3",   "com4",
+      "com5", "com6", "com7", "com8", "com9", "lpt1", "lpt2",   "lpt3",
+      "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9", "conin$", "conout$"};
   return devices.count(stem) != 0;
 }
 
@@ -56,7 +59,9 @@ bool is_device_name(const std::string& part) {
 bool split_name(const std::string& name, bool& folder, std::vector<std::string>& parts) {
   if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
   for (unsigned char c : name)
-    if (c < 0x20 || c == ':' || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*') return false;
+    if (c < 0x20 || c == ':' || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' ||
+        c == '*')
+      return false;
   std::string body = name;
   folder = body.back() == '/' || body.back() == '\\';
   if (folder) body.pop_back();
@@ -86,7 +91,9 @@ std::string join(const std::vector<std::string>& parts, std::size_t count) {
   return out;
 }
 
-std::string fold_case(const std::string& s) { return QString::fromUtf8(s.c_str()).toCaseFolded().toStdString(); }
+std::string fold_case(const std::string& s) {
+  return QString::fromUtf8(s.c_str()).toCaseFolded().toStdString();
+}
 
 result<std::vector<planned_entry>, QString> plan(zip_t* z, const unpack_limits& limits) {
   const zip_int64_t count = zip_get_num_entries(z, 0);
@@ -97,7 +104,7 @@ result<std::vector<planned_entry>, QString> plan(zip_t* z, const unpack_limits& 
   std::vector<planned_entry> entries;
   std::map<std::string, std::string> seen;      // folded name -> name
   std::map<std::string, std::string> spelling;  // folded path or folder on the way -> as spelt
-  std::set<std::string> folders, files;     // folded
+  std::set<std::string> folders, files;         // folded
   bool has_program = false, has_support = false;
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* raw = zip_get_name(z, zip_uint64_t(i), 0);
@@ -105,7 +112,8 @@ result<std::vector<planned_entry>, QString> plan(zip_t* z, const unpack_limits& 
     const std::string name = raw;
     bool folder = false;
     std::vector<std::string> parts;
-    if (!split_name(name, folder, parts)) return failed{QStringLiteral("the archive holds the unsafe name %1").arg(shown_name(name))};
+    if (!split_name(name, folder, parts))
+      return failed{QStringLiteral("the archive holds the unsafe name %1").arg(shown_name(name))};
 
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
@@ -120,9 +128,12 @@ result<std::vector<planned_entry>, QString> plan(zip_t* z, const unpack_limits& 
       if (type == 0040000) {
         folder = true;
       } else if (type == 0100000) {
-        if (folder) return failed{QStringLiteral("the archive entry %1 is not a folder").arg(shown_name(name))};
+        if (folder)
+          return failed{
+              QStringLiteral("the archive entry %1 is not a folder").arg(shown_name(name))};
       } else if (type != 0) {
-        return failed{QStringLiteral("the archive entry %1 is a link or a special file").arg(shown_name(name))};
+        return failed{QStringLiteral("the archive entry %1 is a link or a special file")
+                          .arg(shown_name(name))};
       }
       executable = !folder && (mode & 0111) != 0;
     }
@@ -130,7 +141,8 @@ result<std::vector<planned_entry>, QString> plan(zip_t* z, const unpack_limits& 
     const std::string path = join(parts, parts.size());
     const std::string key = fold_case(path);
     if (!seen.emplace(key, name).second)
-      return failed{QStringLiteral("the archive holds both %1 and %2").arg(shown_name(seen[key]), shown_name(name))};
+      return failed{QStringLiteral("the archive holds both %1 and %2")
+                        .arg(shown_name(seen[key]), shown_name(name))};
     (folder ? folders : files).insert(key);
     // Every folder on the way is spelt one way only: "Dir/a" and "dir/b"
     // would be one folder on Windows and two elsewhere.
@@ -138,7 +150,8 @@ result<std::vector<planned_entry>, QString> plan(zip_t* z, const unpack_limits& 
       const std::string prefix = join(parts, n);
       const auto [at, fresh] = spelling.emplace(fold_case(prefix), prefix);
       if (!fresh && at->second != prefix)
-        return failed{QStringLiteral("the archive holds both %1 and %2").arg(shown_name(at->second), shown_name(prefix))};
+        return failed{QStringLiteral("the archive holds both %1 and %2")
+                          .arg(shown_name(at->second), shown_name(prefix))};
       if (n < parts.size()) folders.insert(fold_case(prefix));
     }
     if (parts.size() == 1 && !folder && path == "tridano.exe") {
@@ -151,9 +164,11 @@ result<std::vector<planned_entry>, QString> plan(zip_t* z, const unpack_limits& 
     entries.push_back({zip_uint64_t(i), path, folder, executable});
   }
   for (const std::string& f : files)
-    if (folders.count(f)) return failed{QStringLiteral("the archive uses the file %1 as a folder").arg(shown_name(f))};
+    if (folders.count(f))
+      return failed{QStringLiteral("the archive uses the file %1 as a folder").arg(shown_name(f))};
   if (!has_program || !has_support)
-    return failed{QStringLiteral("the archive does not hold \"tridano.exe\" and \"_internal\" at its top level")};
+    return failed{QStringLiteral(
+        "the archive does not hold \"tridano.exe\" and \"_internal\" at its top level")};
   return entries;
 }
 
@@ -162,7 +177,8 @@ result<std::vector<planned_entry>, QString> plan(zip_t* z, const unpack_limits& 
 result<std::monostate, QString> unpack_archive(const QString& zip_path, const QString& target,
                                                const unpack_limits& limits) {
   int error = 0;
-  std::unique_ptr<zip_t, archive_closer> z(zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  std::unique_ptr<zip_t, archive_closer> z(
+      zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
   if (!z) {
     zip_error_t why;
     zip_error_init_with_code(&why, error);
@@ -188,8 +204,10 @@ result<std::monostate, QString> unpack_archive(const QString& zip_path, const QS
     if (e.folder) continue;
 
     std::unique_ptr<zip_file_t, entry_closer> in(zip_fopen_index(z.get(), e.index, 0));
-    if (!in) return failed{QStringLiteral("cannot unpack %1: %2").arg(shown, QString::fromUtf8(zip_strerror(z.get())))};
-    #ifdef _WIN32
+    if (!in)
+      return failed{QStringLiteral("cannot unpack %1: %2")
+                        .arg(shown, QString::fromUtf8(zip_strerror(z.get())))};
+#ifdef _WIN32
     std::FILE* out = _wfopen(dest.c_str(), L"wb");
 #else
     std::FILE* out = std::fopen(dest.c_str(), "wb");
@@ -199,13 +217,15 @@ result<std::monostate, QString> unpack_archive(const QString& zip_path, const QS
       const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
       if (n < 0) {
         std::fclose(out);
-        return failed{QStringLiteral("cannot unpack %1: %2").arg(shown, QString::fromUtf8(zip_file_strerror(in.get())))};
+        return failed{QStringLiteral("cannot unpack %1: %2")
+                          .arg(shown, QString::fromUtf8(zip_file_strerror(in.get())))};
       }
       if (n == 0) break;
       written += std::uint64_t(n);
       if (written > limits.max_bytes) {
         std::fclose(out);
-        return failed{QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.max_bytes)};
+        return failed{
+            QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.max_bytes)};
       }
       if (std::fwrite(buffer.data(), 1, std::size_t(n), out) != std::size_t(n)) {
         std::fclose(out);

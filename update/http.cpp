@@ -154,7 +154,8 @@ size_t file_write(char* data, size_t size, size_t n, void* user) {
 int stall_check(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* s = static_cast<file_sink*>(user);
   if (std::chrono::steady_clock::now() - s->last_byte > s->limits.stall) {
-    s->failure = QStringLiteral("the server sent nothing for %1 seconds").arg(double(s->limits.stall.count()) / 1000.0);
+    s->failure = QStringLiteral("the server sent nothing for %1 seconds")
+                     .arg(double(s->limits.stall.count()) / 1000.0);
     return 1;
   }
   return 0;
@@ -168,14 +169,16 @@ result<std::uint64_t, QString> parse_content_length(const QByteArray& value) {
     return failed{QStringLiteral("bad Content-Length \"%1\"").arg(QString::fromLatin1(value))};
   std::uint64_t total = 0;
   for (char c : digits) {
-    if (c < '0' || c > '9') return failed{QStringLiteral("bad Content-Length \"%1\"").arg(QString::fromLatin1(value))};
+    if (c < '0' || c > '9')
+      return failed{QStringLiteral("bad Content-Length \"%1\"").arg(QString::fromLatin1(value))};
     total = total * 10 + std::uint64_t(c - '0');
   }
   return total;
 }
 
 result<QByteArray, QString> https_get(const QString& url, const https_options& options,
-                                      std::chrono::milliseconds time_limit, std::uint64_t max_body) {
+                                      std::chrono::milliseconds time_limit,
+                                      std::uint64_t max_body) {
   char error_buffer[CURL_ERROR_SIZE] = {};
   easy_ptr c = make_handle(url, options, error_buffer);
   if (!c) return failed{QStringLiteral("cannot start a transfer")};
@@ -184,7 +187,8 @@ result<QByteArray, QString> https_get(const QString& url, const https_options& o
   curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, memory_write);
   curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &sink);
   const CURLcode rc = curl_easy_perform(c.get());
-  if (sink.too_large) return failed{QStringLiteral("the answer is larger than %1 bytes").arg(max_body)};
+  if (sink.too_large)
+    return failed{QStringLiteral("the answer is larger than %1 bytes").arg(max_body)};
   if (rc != CURLE_OK) return failed{curl_reason(rc, error_buffer)};
   return std::move(sink.body);
 }

@@ -22,8 +22,8 @@ result<QByteArray, QString> https_get(const QString& url, const https_options& o
                                       std::chrono::milliseconds time_limit, std::uint64_t max_body);
 
 struct download_limits {
-  std::chrono::milliseconds stall{60000};            // longest time without a byte
-  std::uint64_t max_body = std::uint64_t{2} << 30;   // 2 GiB
+  std::chrono::milliseconds stall{60000};           // longest time without a byte
+  std::uint64_t max_body = std::uint64_t{2} << 30;  // 2 GiB
 };
 
 // Called after each piece (at most 8192 bytes) is written, with the bytes

@@ -41,10 +41,12 @@ QByteArray installer_script() {
   return out;
 }
 
-result<std::monostate, QString> write_and_start_installer(const QString& install_dir, const QString& interpreter) {
+result<std::monostate, QString> write_and_start_installer(const QString& install_dir,
+                                                          const QString& interpreter) {
   const QFileInfo runner(interpreter);
   if (interpreter.isEmpty() || !runner.isFile() || !runner.isExecutable())
-    return failed{QStringLiteral("the installer script cannot be run: %1 is missing").arg(interpreter)};
+    return failed{
+        QStringLiteral("the installer script cannot be run: %1 is missing").arg(interpreter)};
 
   const QDir dir(install_dir);
   const QString script = dir.filePath(QStringLiteral("update.bat"));
@@ -58,7 +60,8 @@ result<std::monostate, QString> write_and_start_installer(const QString& install
   const bool started =
       // ".\update.bat": the working folder's own script, also where the
       // interpreter is told not to search the working folder for commands.
-      QProcess::startDetached(interpreter, {QStringLiteral("/c"), QStringLiteral(".\\update.bat")}, install_dir);
+      QProcess::startDetached(interpreter, {QStringLiteral("/c"), QStringLiteral(".\\update.bat")},
+                              install_dir);
 #else
   // The stand-in checks the whole script, detaches and exits at once: its
   // exit status says whether the script was accepted and is now running.
@@ -66,7 +69,8 @@ result<std::monostate, QString> write_and_start_installer(const QString& install
   runner_process.setWorkingDirectory(install_dir);
   runner_process.setProcessChannelMode(QProcess::ForwardedChannels);
   runner_process.start(interpreter, {script});
-  const bool started = runner_process.waitForFinished(10000) && runner_process.exitStatus() == QProcess::NormalExit &&
+  const bool started = runner_process.waitForFinished(10000) &&
+                       runner_process.exitStatus() == QProcess::NormalExit &&
                        runner_process.exitCode() == 0;
 #endif
   if (!started) {

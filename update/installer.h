@@ -17,6 +17,7 @@ QByteArray installer_script();
 // starts it detached, with `install_dir` as working folder, through
 // `interpreter` (cmd.exe on Windows, the stand-in elsewhere). On failure no
 // script is left behind.
-result<std::monostate, QString> write_and_start_installer(const QString& install_dir, const QString& interpreter);
+result<std::monostate, QString> write_and_start_installer(const QString& install_dir,
+                                                          const QString& interpreter);
 
 }  // namespace update

@@ -12,7 +12,8 @@ namespace update {
 QString current_version() { return QStringLiteral(TRIDANO_CURRENT_VERSION); }
 
 QString update_url() {
-  return QStringLiteral("https://%1/downloads/kestavo/apps/version.json").arg(QStringLiteral(TRIDANO_UPDATE_HOST));
+  return QStringLiteral("https://%1/downloads/kestavo/apps/version.json")
+      .arg(QStringLiteral(TRIDANO_UPDATE_HOST));
 }
 
 QByteArray public_key() { return QByteArrayLiteral(TRIDANO_UPDATE_PUBLIC_KEY); }

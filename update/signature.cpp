@@ -13,32 +13,38 @@ namespace {
 
 constexpr std::size_t key_id_bytes = 8;
 constexpr std::size_t algorithm_bytes = 2;
-constexpr std::size_t public_key_blob = algorithm_bytes + key_id_bytes + crypto_sign_PUBLICKEYBYTES;  // 42
-constexpr std::size_t signature_blob = algorithm_bytes + key_id_bytes + crypto_sign_BYTES;            // 74
+constexpr std::size_t public_key_blob =
+    algorithm_bytes + key_id_bytes + crypto_sign_PUBLICKEYBYTES;                            // 42
+constexpr std::size_t signature_blob = algorithm_bytes + key_id_bytes + crypto_sign_BYTES;  // 74
 
 // Decodes standard base64 and insists on exactly `expected` bytes.
 bool decode_exact(const QByteArray& text, std::size_t expected, std::vector<unsigned char>& out) {
   out.assign(expected + 3, 0);
   std::size_t len = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(out.data(), out.size(), text.constData(), std::size_t(text.size()), nullptr, &len, &end,
-                        sodium_base64_VARIANT_ORIGINAL) != 0)
+  if (sodium_base642bin(out.data(), out.size(), text.constData(), std::size_t(text.size()), nullptr,
+                        &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0)
     return false;
   if (end != text.constData() + text.size() || len != expected) return false;
   out.resize(len);
   return true;
 }
 
-result<std::monostate, QString> fail(const char* reason) { return failed{QString::fromUtf8(reason)}; }
+result<std::monostate, QString> fail(const char* reason) {
+  return failed{QString::fromUtf8(reason)};
+}
 
 }  // namespace
 
-result<std::monostate, QString> verify_archive(const QString& path, const QByteArray& signature_text,
-                                               const QByteArray& public_key, const QString& version) {
+result<std::monostate, QString> verify_archive(const QString& path,
+                                               const QByteArray& signature_text,
+                                               const QByteArray& public_key,
+                                               const QString& version) {
   if (sodium_init() < 0) return fail("the signature library cannot start");
 
   std::vector<unsigned char> key;
-  if (!decode_exact(public_key.trimmed(), public_key_blob, key) || std::memcmp(key.data(), "Ed", 2) != 0)
+  if (!decode_exact(public_key.trimmed(), public_key_blob, key) ||
+      std::memcmp(key.data(), "Ed", 2) != 0)
     return fail("the built-in public key is malformed");
 
   // untrusted comment, signature, trusted comment, global signature
@@ -48,12 +54,14 @@ result<std::monostate, QString> verify_archive(const QString& path, const QByteA
     if (line.endsWith('\r')) line.chop(1);
   const QByteArray untrusted_prefix = "untrusted comment: ";
   const QByteArray trusted_prefix = "trusted comment: ";
-  if (lines.size() != 4 || !lines[0].startsWith(untrusted_prefix) || !lines[2].startsWith(trusted_prefix))
+  if (lines.size() != 4 || !lines[0].startsWith(untrusted_prefix) ||
+      !lines[2].startsWith(trusted_prefix))
     return fail("the signature is malformed");
 
   std::vector<unsigned char> sig;
   if (!decode_exact(lines[1], signature_blob, sig)) return fail("the signature is malformed");
-  if (std::memcmp(sig.data(), "Ed", 2) == 0) return fail("legacy (not prehashed) signatures are refused");
+  if (std::memcmp(sig.data(), "Ed", 2) == 0)
+    return fail("legacy (not prehashed) signatures are refused");
   if (std::memcmp(sig.data(), "ED", 2) != 0) return fail("the signature uses an unknown algorithm");
   if (std::memcmp(sig.data() + algorithm_bytes, key.data() + algorithm_bytes, key_id_bytes) != 0)
     return fail("the signature was made with another key");
@@ -72,7 +80,8 @@ result<std::monostate, QString> verify_archive(const QString& path, const QByteA
     const qint64 n = file.read(buffer.data(), qint64(buffer.size()));
     if (n < 0) return failed{QStringLiteral("cannot read %1").arg(path)};
     if (n == 0) break;
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()), std::size_t(n));
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()),
+                              std::size_t(n));
   }
   std::array<unsigned char, crypto_generichash_BYTES_MAX> digest;
   crypto_generichash_final(&state, digest.data(), digest.size());

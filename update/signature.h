@@ -14,7 +14,9 @@ namespace update {
 // public key), that its global signature covers the trusted comment, and that
 // the trusted comment is exactly "tridano {version}". The file is read in
 // pieces, never whole.
-result<std::monostate, QString> verify_archive(const QString& path, const QByteArray& signature_text,
-                                               const QByteArray& public_key, const QString& version);
+result<std::monostate, QString> verify_archive(const QString& path,
+                                               const QByteArray& signature_text,
+                                               const QByteArray& public_key,
+                                               const QString& version);
 
 }  // namespace update

@@ -44,7 +44,8 @@ result<std::monostate, QString> download_and_unpack(const download_request& r, c
 }
 
 void check_once(const check_request& request, const post_fn& post, const check_events& events) {
-  auto body = https_get(request.url, https_options{request.ca_file}, request.time_limit, max_manifest);
+  auto body =
+      https_get(request.url, https_options{request.ca_file}, request.time_limit, max_manifest);
   if (!body) return;
   auto entry = parse_manifest(*body);
   if (!entry) return;
@@ -56,7 +57,8 @@ void check_once(const check_request& request, const post_fn& post, const check_e
 
 }  // namespace
 
-void check_for_updates(const check_request& request, const post_fn& post, const check_events& events) {
+void check_for_updates(const check_request& request, const post_fn& post,
+                       const check_events& events) {
   try {
     check_once(request, post, events);
   } catch (const std::exception&) {  // silent, as every failure of the check
@@ -69,7 +71,8 @@ void start_check(check_request request, post_fn post, check_events events) {
   }).detach();
 }
 
-void download_logic(const download_request& request, const post_fn& post, const download_events& events) {
+void download_logic(const download_request& request, const post_fn& post,
+                    const download_events& events) {
   result<std::monostate, QString> done = std::monostate{};
   try {
     done = download_and_unpack(request, post, events);
@@ -79,7 +82,8 @@ void download_logic(const download_request& request, const post_fn& post, const 
   if (done) {
     post([finalize = events.finalize_update] { finalize(); });
   } else {
-    post([show = events.show_error, message = QStringLiteral("Update failed: %1").arg(done.error())] { show(message); });
+    post([show = events.show_error,
+          message = QStringLiteral("Update failed: %1").arg(done.error())] { show(message); });
   }
 }
 
@@ -89,7 +93,8 @@ void start_download(download_request request, post_fn post, download_events even
   }).detach();
 }
 
-result<std::monostate, QString> finalize_update(const QString& install_dir, const QString& interpreter) {
+result<std::monostate, QString> finalize_update(const QString& install_dir,
+                                                const QString& interpreter) {
   return write_and_start_installer(install_dir, interpreter);
 }
 

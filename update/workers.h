@@ -35,34 +35,38 @@ struct check_events {
 
 // The body of the check worker. Every failure is silent: it then posts nothing
 // (or only store_entry, when the version text is not a version).
-void check_for_updates(const check_request& request, const post_fn& post, const check_events& events);
+void check_for_updates(const check_request& request, const post_fn& post,
+                       const check_events& events);
 // Runs check_for_updates on a detached thread.
 void start_check(check_request request, post_fn post, check_events events);
 
 struct download_request {
-  manifest_entry entry;     // from the check: address, announced version, signature
-  QString install_dir;      // holds "tridano.exe"; "update.zip" and "temp_update" go here
-  QByteArray public_key;    // minisign public key the archive must be signed with
+  manifest_entry entry;   // from the check: address, announced version, signature
+  QString install_dir;    // holds "tridano.exe"; "update.zip" and "temp_update" go here
+  QByteArray public_key;  // minisign public key the archive must be signed with
   QString ca_file;
   download_limits limits;
   unpack_limits unpack;
 };
 
 struct download_events {
-  std::function<void(double fraction)> set_progress;  // posted per written piece when the size is known
-  std::function<void()> finalize_update;             // posted when "temp_update" is ready
-  std::function<void(QString message)> show_error;   // posted once: "Update failed: {reason}"
+  std::function<void(double fraction)>
+      set_progress;                       // posted per written piece when the size is known
+  std::function<void()> finalize_update;  // posted when "temp_update" is ready
+  std::function<void(QString message)> show_error;  // posted once: "Update failed: {reason}"
 };
 
 // The body of the download worker: download into "update.zip", verify the
 // signature, replace "temp_update" with the unpacked archive, then post
 // finalize_update; on any failure post show_error and nothing else.
-void download_logic(const download_request& request, const post_fn& post, const download_events& events);
+void download_logic(const download_request& request, const post_fn& post,
+                    const download_events& events);
 // Runs download_logic on a detached thread.
 void start_download(download_request request, post_fn post, download_events events);
 
 // What finalize_update does apart from ending the event loop: write
 // "update.bat" into `install_dir` and start it through `interpreter`.
-result<std::monostate, QString> finalize_update(const QString& install_dir, const QString& interpreter);
+result<std::monostate, QString> finalize_update(const QString& install_dir,
+                                                const QString& interpreter);
 
 }  // namespace update

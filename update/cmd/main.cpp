@@ -69,13 +69,15 @@ std::vector<token> tokenize(const std::string& line) {
       if (end == std::string::npos) throw refusal{"unclosed quote"};
       out.push_back({line.substr(i + 1, end - i - 1), true});
       i = end + 1;
-      if (i < line.size() && line[i] != ' ' && line[i] != '\t') throw refusal{"text right after a quote"};
+      if (i < line.size() && line[i] != ' ' && line[i] != '\t')
+        throw refusal{"text right after a quote"};
     } else {
       std::size_t end = i;
       while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '"') ++end;
       std::string word = line.substr(i, end - i);
       for (char w : word)
-        if (std::string("&|<^%()!").find(w) != std::string::npos) throw refusal{"the character '" + std::string(1, w) + "'"};
+        if (std::string("&|<^%()!").find(w) != std::string::npos)
+          throw refusal{"the character '" + std::string(1, w) + "'"};
       out.push_back({word, false});
       i = end;
     }
@@ -97,7 +99,8 @@ std::string checked_path(const token& t, bool allow_dot = false) {
       throw refusal{"the path \"" + p + "\""};
   if (p.find_first_of("/\\") != std::string::npos || p == "." || p == "..")
     throw refusal{"the path \"" + p + "\" is not a name in the script's folder"};
-  if (p.back() == '.' || p.back() == ' ') throw refusal{"the path \"" + p + "\" ends in a dot or a blank"};
+  if (p.back() == '.' || p.back() == ' ')
+    throw refusal{"the path \"" + p + "\" ends in a dot or a blank"};
   return p;
 }
 
@@ -112,7 +115,8 @@ void expect_end(const std::vector<token>& t, std::size_t n) {
 // rd, del, xcopy, start, timeout: the commands allowed after `if exist` and alone.
 command parse_action(const std::vector<token>& t, std::size_t at) {
   command c;
-  if (is_word(t, at, "rd") && is_word(t, at + 1, "/s") && is_word(t, at + 2, "/q") && t.size() > at + 3) {
+  if (is_word(t, at, "rd") && is_word(t, at + 1, "/s") && is_word(t, at + 2, "/q") &&
+      t.size() > at + 3) {
     expect_end(t, at + 4);
     c.what = op::remove_folder;
     c.path = checked_path(t[at + 3]);
@@ -131,8 +135,8 @@ command parse_action(const std::vector<token>& t, std::size_t at) {
     c.path = checked_path(t[i + 1]);
     return c;
   }
-  if (is_word(t, at, "xcopy") && is_word(t, at + 1, "/e") && is_word(t, at + 2, "/y") && is_word(t, at + 3, "/q") &&
-      t.size() > at + 5) {
+  if (is_word(t, at, "xcopy") && is_word(t, at + 1, "/e") && is_word(t, at + 2, "/y") &&
+      is_word(t, at + 3, "/q") && t.size() > at + 5) {
     expect_end(t, at + 6);
     token source = t[at + 4];
     const std::string& s = source.text;
@@ -167,9 +171,9 @@ command parse_line(std::string line) {
       w[4].text = ">";
       w.push_back({"nul", false});
     }
-    if (w.size() != 6 || !is_word(w, 1, "/t") || !is_word(w, 3, "/nobreak") || !is_word(w, 4, ">") ||
-        !is_word(w, 5, "nul") || w[2].quoted || w[2].text.empty() || w[2].text.size() > 5 ||
-        w[2].text.find_first_not_of("0123456789") != std::string::npos)
+    if (w.size() != 6 || !is_word(w, 1, "/t") || !is_word(w, 3, "/nobreak") ||
+        !is_word(w, 4, ">") || !is_word(w, 5, "nul") || w[2].quoted || w[2].text.empty() ||
+        w[2].text.size() > 5 || w[2].text.find_first_not_of("0123456789") != std::string::npos)
       throw refusal{"a timeout command of another form"};
     command c;
     c.what = op::wait;
@@ -181,7 +185,8 @@ command parse_line(std::string line) {
   if (is_word(t, 0, "if")) {
     if (!is_word(t, 1, "exist") || t.size() < 4) throw refusal{"an if command of another form"};
     command c = parse_action(t, 3);
-    if (c.what != op::remove_folder && c.what != op::remove_file) throw refusal{"if exist guards only rd and del"};
+    if (c.what != op::remove_folder && c.what != op::remove_file)
+      throw refusal{"if exist guards only rd and del"};
     c.only_if_exists = true;
     c.condition = checked_path(t[2]);
     return c;
@@ -253,8 +258,10 @@ void run(const command& c, const fs::path& script) {
       std::this_thread::sleep_for(std::chrono::seconds(c.seconds));
       break;
     case op::remove_folder:
-      if (fs::is_directory(fs::symlink_status(c.path, ec))) fs::remove_all(c.path, ec);
-      else if (fs::is_symlink(fs::symlink_status(c.path, ec))) fs::remove(c.path, ec);
+      if (fs::is_directory(fs::symlink_status(c.path, ec)))
+        fs::remove_all(c.path, ec);
+      else if (fs::is_symlink(fs::symlink_status(c.path, ec)))
+        fs::remove(c.path, ec);
       break;
     case op::remove_file:
       // del on a folder deletes the files directly inside it
@@ -277,7 +284,8 @@ void run(const command& c, const fs::path& script) {
       break;
     case op::start:
       // Only a program file of the folder itself, never what a link points at.
-      if (fs::is_regular_file(fs::symlink_status(c.path, ec))) start_program(fs::absolute(c.path, ec));
+      if (fs::is_regular_file(fs::symlink_status(c.path, ec)))
+        start_program(fs::absolute(c.path, ec));
       break;
   }
 }
