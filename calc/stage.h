@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "calc/result.h"
+#include "calc/stage_row.h"
 
 namespace calc {
 
@@ -26,16 +27,6 @@ struct form_values {
   QString formation;     // var_form
   QString size;          // csa_var
 };
-
-// One stage row: 15 texts; cells 0-12 are shown, 13 (core type) and
-// 14 (formation) are kept hidden. Rows loaded from a file may have any count.
-using stage_row = QStringList;
-
-inline constexpr int stage_cell_count = 15;
-inline constexpr int shown_cell_count = 13;
-
-// The headings of the 13 shown cells in the stage table.
-const QStringList& stage_headings();
 
 enum class box_kind { info, warning, error };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "calc/number.h"
+#include "calc/stage_row.h"
 
 namespace calc {
 namespace {
@@ -45,22 +46,24 @@ result<totals_line, totals_failure> sum_rows(const Rows& rows) {
   int index = 0;
   for (const auto& row : rows) {
     const QStringList& cells = cells_of(row);
-    if (cells.size() < 13) {
+    if (cells.size() < shown_cell_count) {
       return failed{totals_failure{totals_failure::kind::short_row, index, -1,
                                    QStringLiteral("row %1 has %2 cells, at least 13 are needed")
                                        .arg(index + 1)
                                        .arg(cells.size())}};
     }
-    for (int cell : {11, 12}) {
-      const auto v = parse_number(cells[cell]);
+    for (const cell drop : {cell::vd_volts, cell::vd_percent}) {
+      const QString& text = cells.at(index_of(drop));
+      const auto v = parse_number(text);
       if (!v) {
-        return failed{totals_failure{totals_failure::kind::not_a_number, index, cell,
+        const int position = static_cast<int>(index_of(drop));
+        return failed{totals_failure{totals_failure::kind::not_a_number, index, position,
                                      QStringLiteral("row %1, cell %2 (\"%3\") is not a number")
                                          .arg(index + 1)
-                                         .arg(cell + 1)
-                                         .arg(cells[cell])}};
+                                         .arg(position + 1)
+                                         .arg(text)}};
       }
-      (cell == 11 ? volts : percent).add(*v);
+      (drop == cell::vd_volts ? volts : percent).add(*v);
     }
     ++index;
   }

@@ -22,15 +22,15 @@ struct totals_line {
 
 struct totals_failure {
   enum class kind { not_a_number, short_row } what;
-  int row;          // 0-based row index
-  int cell;         // 11 or 12 for not_a_number; -1 for a short row
-  QString reason;   // readable description
+  int row;         // 0-based row index
+  int cell;        // index of vd_volts or vd_percent for not_a_number; -1 for a short row
+  QString reason;  // readable description
 };
 
 // The text shown before any totals were formed.
 QString initial_totals_text();
 
-// Sums cells 11 and 12 of every row with compensated summation.
+// Sums the vd_volts and vd_percent cells of every row with compensated summation.
 result<totals_line, totals_failure> update_total(const std::vector<stage_list_row>& rows);
 result<totals_line, totals_failure> update_total(const std::vector<QStringList>& rows);
 
