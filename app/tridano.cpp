@@ -500,7 +500,7 @@ calc::form_values tridano::read_form() const {
 
 void tridano::add_stage() {
   guarded([this] {
-    result<calc::stage_row, calc::message> row = calc::compute_stage(read_form());
+    result<calc::stage_row, message> row = calc::compute_stage(read_form());
     if (!row) {
       show_message(row.error());
       return;
@@ -516,11 +516,10 @@ void tridano::add_stage() {
     if (!totals) {
       const calc::totals_failure& failure = totals.error();
       if (failure.what == calc::totals_failure::kind::not_a_number)
-        show_message(calc::box_kind::error, QStringLiteral("Input Error"),
+        show_message(box_kind::error, QStringLiteral("Input Error"),
                      QStringLiteral("Please enter valid numeric values."));
       else
-        show_message(calc::box_kind::error, QStringLiteral("Error"),
-                     QStringLiteral("An unexpected error occurred: %1").arg(failure.reason));
+        show_message(unexpected_error(failure.reason));
     }
   });
 }
@@ -657,7 +656,7 @@ void tridano::post(std::function<void()> call) {
   QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
 }
 
-void tridano::show_message(calc::box_kind kind, const QString& title, const QString& text) {
+void tridano::show_message(box_kind kind, const QString& title, const QString& text) {
   boxes.show_message(kind, title, text);
 }
 
@@ -665,12 +664,9 @@ void tridano::guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
-    show_message(
-        calc::box_kind::error, QStringLiteral("Error"),
-        QStringLiteral("An unexpected error occurred: %1").arg(QString::fromLocal8Bit(e.what())));
+    show_message(unexpected_error(QString::fromLocal8Bit(e.what())));
   } catch (...) {
-    show_message(calc::box_kind::error, QStringLiteral("Error"),
-                 QStringLiteral("An unexpected error occurred: unknown failure"));
+    show_message(unexpected_error(QStringLiteral("unknown failure")));
   }
 }
 

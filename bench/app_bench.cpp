@@ -28,7 +28,7 @@ std::size_t heap_in_use() {
 
 struct silent_dialogs : dialogs {
   int boxes = 0;
-  void show_message(calc::box_kind, const QString&, const QString&) override { ++boxes; }
+  void show_message(box_kind, const QString&, const QString&) override { ++boxes; }
   QString ask_save_path(const QString&, const QString&, const QString&, const QString&,
                         const QString&) override {
     return {};

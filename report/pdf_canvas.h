@@ -10,7 +10,7 @@
 #include <QString>
 #include <optional>
 
-#include "calc/result.h"
+#include "common/result.h"
 
 namespace report {
 

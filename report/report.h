@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "calc/result.h"
+#include "common/result.h"
 
 namespace report {
 
