@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "qt_print.h"
+#include "worked_examples.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,9 +22,7 @@
 
 namespace {
 
-const QStringList first_example = {"Source",   "Load",   "3-Phase", "400.0",           "0.8",
-                                   "100.0 kW", "180.42", "1",       " 95 Copper/XLPE", "0.347",
-                                   "50.0",     "3.13",   "0.78",    "Multi-Core",      "Flat"};
+const QStringList first_example = worked::examples[0].row();
 
 const char* const default_context_lines =
     "{\n"
