@@ -24,10 +24,10 @@
 #include "app/stage_table_view.h"
 #include "app/theme.h"
 #include "calc/cable_table.h"
-#include "calc/result.h"
 #include "calc/stage.h"
 #include "calc/stage_list.h"
 #include "calc/totals.h"
+#include "common/result.h"
 #include "panel/choice_box.h"
 #include "panel/numeric_field.h"
 #include "panel/text_value.h"
@@ -137,8 +137,8 @@ class tridano : public QWidget {
   // Queues a call on the UI thread; safe from any thread.
   void post(std::function<void()> call);
   // Shows one message box through the window's dialogs.
-  void show_message(calc::box_kind kind, const QString& title, const QString& text);
-  void show_message(const calc::message& box) { show_message(box.kind, box.title, box.text); }
+  void show_message(box_kind kind, const QString& title, const QString& text);
+  void show_message(const message& box) { show_message(box.kind, box.title, box.text); }
 
   // --- state
   dialogs& boxes;

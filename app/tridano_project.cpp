@@ -28,11 +28,10 @@ void tridano::save_file() {
 
   const auto saved = project::save_project_file(path, context, rows);
   if (!saved) {
-    show_message(calc::box_kind::error, project::error_title,
-                 project::save_failure_text(saved.error()));
+    show_message(box_kind::error, project::error_title, project::save_failure_text(saved.error()));
     return;
   }
-  show_message(calc::box_kind::info, project::success_title, project::success_text);
+  show_message(box_kind::info, project::success_title, project::success_text);
 }
 
 void tridano::load_file(const QString& file_path) {
@@ -47,8 +46,7 @@ void tridano::load_file(const QString& file_path) {
   // file that cannot be loaded leaves the user's rows and choices alone.
   auto loaded = project::load_project_file(path);
   if (!loaded) {
-    show_message(calc::box_kind::error, project::error_title,
-                 project::load_failure_text(loaded.error()));
+    show_message(box_kind::error, project::error_title, project::load_failure_text(loaded.error()));
     return;
   }
   project::project_data& data = loaded.value();

@@ -19,10 +19,10 @@ void tridano::export_pdf() {
 
   const auto written = report::write_report(path, input);
   if (!written) {
-    show_message(calc::box_kind::error, QStringLiteral("Error"),
+    show_message(box_kind::error, QStringLiteral("Error"),
                  QStringLiteral("Failed to export PDF: %1").arg(written.error()));
     return;
   }
-  show_message(calc::box_kind::info, QStringLiteral("Success"),
+  show_message(box_kind::info, QStringLiteral("Success"),
                QStringLiteral("PDF Exported Successfully"));
 }

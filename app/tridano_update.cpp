@@ -147,7 +147,7 @@ void tridano::start_update() {
   };
   events.finalize_update = [this] { guarded([this] { finalize_update(); }); };
   events.show_error = [this](QString message) {
-    show_message(calc::box_kind::error, QStringLiteral("Error"), message);
+    show_message(box_kind::error, QStringLiteral("Error"), message);
   };
   update::start_download(std::move(request), update_poster(), std::move(events));
 }
@@ -155,7 +155,7 @@ void tridano::start_update() {
 void tridano::finalize_update() {
   const auto started = update::finalize_update(options.program_dir, options.script_interpreter);
   if (!started.ok()) {
-    show_message(calc::box_kind::error, QStringLiteral("Error"),
+    show_message(box_kind::error, QStringLiteral("Error"),
                  QStringLiteral("Update failed: %1").arg(started.error()));
     return;
   }

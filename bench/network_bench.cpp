@@ -9,10 +9,10 @@
 #include "calc/cable_table.h"
 #include "calc/network.h"
 #include "calc/network_tracker.h"
-#include "calc/stage_list.h"
 #include "calc/number.h"
 #include "calc/row_form.h"
 #include "calc/size_suggestion.h"
+#include "calc/stage_list.h"
 #include "calc/totals.h"
 
 namespace {
@@ -35,8 +35,8 @@ std::vector<calc::stage_row> tree_rows() {
   std::vector<calc::stage_row> rows;
   rows.reserve(row_count);
   for (int i = 0; i < row_count; ++i) {
-    const QString from = i == 0 ? QStringLiteral("Transformer")
-                                : QStringLiteral("Board %1").arg((i - 1) / 4);
+    const QString from =
+        i == 0 ? QStringLiteral("Transformer") : QStringLiteral("Board %1").arg((i - 1) / 4);
     rows.push_back(make_row(from, QStringLiteral("Board %1").arg(i), i));
   }
   return rows;
@@ -46,8 +46,8 @@ std::vector<calc::stage_row> chain_rows() {
   std::vector<calc::stage_row> rows;
   rows.reserve(row_count);
   for (int i = 0; i < row_count; ++i) {
-    const QString from = i == 0 ? QStringLiteral("Transformer")
-                                : QStringLiteral("Board %1").arg(i - 1);
+    const QString from =
+        i == 0 ? QStringLiteral("Transformer") : QStringLiteral("Board %1").arg(i - 1);
     rows.push_back(make_row(from, QStringLiteral("Board %1").arg(i), i));
   }
   return rows;

@@ -20,7 +20,8 @@ QString rows_text(const std::vector<int>& rows) {
   constexpr std::size_t shown = 5;
   if (rows.size() == 1) return QStringLiteral("row %1").arg(rows.front() + 1);
   QStringList numbers;
-  for (std::size_t i = 0; i < rows.size() && i < shown; ++i) numbers << QString::number(rows[i] + 1);
+  for (std::size_t i = 0; i < rows.size() && i < shown; ++i)
+    numbers << QString::number(rows[i] + 1);
   if (rows.size() > shown) {
     return QStringLiteral("rows %1 and %2 more")
         .arg(numbers.join(QStringLiteral(", ")))
@@ -183,11 +184,11 @@ class network_builder {
       const double feeder_volts = readings_[at(f)].volts;
       if (s.volts != feeder_volts) {
         p.mixed_voltage = true;
-        set_problem(r, network_problem::voltage_differs,
-                    QStringLiteral("%1 V here, %2 V at its feeding point %3; the per cents of both "
-                                   "are added")
-                        .arg(number_text(s.volts), number_text(feeder_volts),
-                             rows_.names().at(s.from)));
+        set_problem(
+            r, network_problem::voltage_differs,
+            QStringLiteral("%1 V here, %2 V at its feeding point %3; the per cents of both "
+                           "are added")
+                .arg(number_text(s.volts), number_text(feeder_volts), rows_.names().at(s.from)));
       }
     }
     sum.percent.add(s.vd_percent);
@@ -229,7 +230,7 @@ class network_builder {
   const network_rows& rows_;
   const std::vector<network_rows::reading>& readings_;
   int count_;
-  std::vector<int> problem_;  // network_problem, or -1
+  std::vector<int> problem_;                  // network_problem, or -1
   std::unordered_map<int, QString> reasons_;  // by row, set here; else the reading's own
   std::vector<walk_state> state_;
   std::vector<network_point> point_;
@@ -265,10 +266,9 @@ network_rows::reading network_rows::read(const QStringList& cells) {
   s.to = intern(cell_text(cells, cell::to));
   if (s.from < 0 || s.to < 0) {
     s.problem = static_cast<int>(network_problem::empty_name);
-    s.reason = QString::fromLatin1(s.from < 0 && s.to < 0
-                                       ? "the From and To texts are empty"
-                                       : (s.from < 0 ? "the From text is empty"
-                                                     : "the To text is empty"));
+    s.reason = QString::fromLatin1(
+        s.from < 0 && s.to < 0 ? "the From and To texts are empty"
+                               : (s.from < 0 ? "the From text is empty" : "the To text is empty"));
     return s;
   }
   if (cells.size() < shown_cell_count) {
@@ -287,8 +287,8 @@ network_rows::reading network_rows::read(const QStringList& cells) {
     const auto v = parse_number(text);
     if (!v) {
       s.problem = static_cast<int>(network_problem::not_a_number);
-      s.reason = QStringLiteral("%1 \"%2\" is not a number")
-                     .arg(stage_headings().at(index_of(c)), text);
+      s.reason =
+          QStringLiteral("%1 \"%2\" is not a number").arg(stage_headings().at(index_of(c)), text);
       return s;
     }
     *target = *v;

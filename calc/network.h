@@ -34,15 +34,15 @@ struct network_issue {
 };
 
 struct network_point {
-  int name;         // the row's To, trimmed: network::names[name]
-  int source;       // the From at the start of its path: network::names[source]
-  int row;          // the feeding row
-  int feeder_row;   // the row feeding this row's From point; -1 when that is a source
-  int stages;       // rows along the path
+  int name;            // the row's To, trimmed: network::names[name]
+  int source;          // the From at the start of its path: network::names[source]
+  int row;             // the feeding row
+  int feeder_row;      // the row feeding this row's From point; -1 when that is a source
+  int stages;          // rows along the path
   bool mixed_voltage;  // a stage on the path has another voltage than its feeder
-  double percent;   // VD (%) cells along the path, added as the totals line adds
-  double volts;     // VD (V) cells likewise
-  double length;    // metres of cable along the path
+  double percent;      // VD (%) cells along the path, added as the totals line adds
+  double volts;        // VD (V) cells likewise
+  double length;       // metres of cable along the path
 };
 
 struct network {
@@ -90,8 +90,8 @@ class network_rows {
   int intern(const QString& text);
 
   std::vector<reading> rows_;
-  QHash<QString, int> ids_;     // trimmed name -> id
-  QStringList names_;           // id -> name; names of rows gone stay until assign
+  QHash<QString, int> ids_;  // trimmed name -> id
+  QStringList names_;        // id -> name; names of rows gone stay until assign
 };
 
 // Follows every row; rows that cannot be followed are reported with their

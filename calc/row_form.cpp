@@ -1,37 +1,29 @@
 #include "calc/row_form.h"
 
-#include <QStringList>
+#include "calc/row_copy.h"
 
 namespace calc {
 
 form_values form_of_row(const stage_row& row, const QString& core_type_fallback,
                         const QString& formation_fallback) {
+  const row_copy copy = copy_of_row(row);
   form_values v;
-  v.from = cell_text(row, cell::from);
-  v.to = cell_text(row, cell::to);
-  v.phase = cell_text(row, cell::phase);
-  v.voltage = cell_text(row, cell::volts);
-  v.power_factor = cell_text(row, cell::pf);
-  QString load = cell_text(row, cell::load);
-  if (load.contains(QLatin1StringView("kW"))) {
-    v.unit = QStringLiteral("kW");
-    v.power = load.remove(QLatin1StringView("kW")).trimmed();
-  } else {
-    v.unit = QStringLiteral("kVA");
-    v.power = load.remove(QLatin1StringView("kVA")).trimmed();
-  }
-  // " 95 Copper/XLPE": the size, then material and insulation.
-  const QStringList pieces = cell_text(row, cell::cable).trimmed().split(u' ');
-  v.size = pieces.value(0);
-  const QStringList parts = pieces.value(1).split(u'/');
-  v.material = pieces.size() > 1 ? parts.value(0) : QString();
-  v.insulation = pieces.size() > 1 ? parts.value(1) : QString();
-  v.runs = cell_text(row, cell::runs);
-  v.mv_amp = cell_text(row, cell::mv_amp);
-  v.length = cell_text(row, cell::length);
-  const bool has_cable_kind = row.size() > shown_cell_count;
-  v.core_type = has_cable_kind ? cell_text(row, cell::core_type) : core_type_fallback;
-  v.formation = has_cable_kind ? cell_text(row, cell::formation) : formation_fallback;
+  v.from = copy.from.value_or(QString());
+  v.to = copy.to.value_or(QString());
+  v.phase = copy.phase.value_or(QString());
+  v.voltage = copy.volts.value_or(QString());
+  v.power_factor = copy.pf.value_or(QString());
+  v.unit = copy.unit.value_or(QString());
+  v.power = copy.power.value_or(QString());
+  v.material = copy.material.value_or(QString());
+  v.insulation = copy.insulation.value_or(QString());
+  v.size = copy.size.value_or(QString());
+  v.runs = copy.runs.value_or(QString());
+  v.mv_amp = copy.mv_amp.value_or(QString());
+  v.length = copy.length.value_or(QString());
+  const bool has_cable_kind = has_cell(row, cell::core_type);
+  v.core_type = has_cable_kind ? copy.core_type.value_or(QString()) : core_type_fallback;
+  v.formation = has_cable_kind ? copy.formation.value_or(QString()) : formation_fallback;
   return v;
 }
 

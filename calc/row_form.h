@@ -1,6 +1,6 @@
 #pragma once
-// A stage row read back as the panel values that would make it again, the
-// way selecting a row copies it into the panel.
+// A stage row read back as the panel values that would make it again: what
+// the copy into the panel gives, as one form_values record.
 
 #include <QString>
 
@@ -9,10 +9,9 @@
 
 namespace calc {
 
-// The row's cells as form_values: the load split into power and unit (kW when
-// the cell holds "kW", else kVA), the cable cell into size, material and
-// insulation. A row without core type and formation cells (an older project
-// file) takes the given ones. A part the row does not hold stays empty.
+// The row's cells as form_values, split as copy_of_row splits them. A row
+// without core type and formation cells (an older project file) takes the
+// given ones; a part that the copy does not reach stays empty.
 form_values form_of_row(const stage_row& row, const QString& core_type_fallback,
                         const QString& formation_fallback);
 

@@ -56,14 +56,13 @@ result<size_suggestion, message> suggest_size(const form_values& stage, const ca
   size_suggestion out;
   out.candidates.reserve(static_cast<std::size_t>(sizes->size()));
   for (const QString& size : *sizes) {
-    const auto mv = db.lookup_mv_amp(stage.core_type, stage.material, stage.insulation,
-                                     stage.formation, size);
+    const auto mv =
+        db.lookup_mv_amp(stage.core_type, stage.material, stage.insulation, stage.formation, size);
     if (!mv) {
-      return failed{
-          message{box_kind::error, QStringLiteral("Error"),
-                  QStringLiteral("The cable table holds no figure for %1 %2 %3 %4 %5.")
-                      .arg(stage.core_type, stage.material, size, stage.insulation,
-                           stage.formation)}};
+      return failed{message{
+          box_kind::error, QStringLiteral("Error"),
+          QStringLiteral("The cable table holds no figure for %1 %2 %3 %4 %5.")
+              .arg(stage.core_type, stage.material, size, stage.insulation, stage.formation)}};
     }
     form_values with_size = stage;
     with_size.size = size;
@@ -86,7 +85,8 @@ result<size_suggestion, message> suggest_size(const form_values& stage, const ca
       c.point_percent = at_point.percent.total();
       c.point_volts = at_point.volts.total();
       c.within_limit = *c.point_percent <= limit_percent;
-      if (c.within_limit && out.smallest < 0) out.smallest = static_cast<int>(out.candidates.size());
+      if (c.within_limit && out.smallest < 0)
+        out.smallest = static_cast<int>(out.candidates.size());
     }
     out.candidates.push_back(std::move(c));
   }

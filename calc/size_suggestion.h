@@ -11,8 +11,9 @@
 #include "calc/cable_table.h"
 #include "calc/compensated_sum.h"
 #include "calc/network.h"
-#include "calc/result.h"
 #include "calc/stage.h"
+#include "common/message.h"
+#include "common/result.h"
 
 namespace calc {
 
@@ -35,17 +36,17 @@ std::optional<upstream_drop> upstream_at(const network& net, const std::vector<s
                                          int row);
 
 struct size_candidate {
-  QString size;       // "95"
-  QString mv_amp;     // the table's figure as the panel shows it: "0.347"
-  stage_row row;      // the stage with this size
+  QString size;                               // "95"
+  QString mv_amp;                             // the table's figure as the panel shows it: "0.347"
+  stage_row row;                              // the stage with this size
   double stage_percent = 0, stage_volts = 0;  // the row's VD (%) and VD (V) cells
   std::optional<double> point_percent, point_volts;  // upstream plus this stage
-  bool within_limit = false;  // point_percent is at most the limit
+  bool within_limit = false;                         // point_percent is at most the limit
 };
 
 struct size_suggestion {
   std::vector<size_candidate> candidates;  // the cable table's sizes, in table order
-  int smallest = -1;  // the first candidate within the limit; -1 when none is
+  int smallest = -1;                       // the first candidate within the limit; -1 when none is
 };
 
 // Computes the stage once per size in the cable table for its core type and

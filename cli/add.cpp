@@ -78,7 +78,8 @@ int run_add(const QStringList& args, streams io) {
   data.rows.push_back(std::move(row).value());
   auto totals = calc::update_total(data.rows);
   if (!totals) {
-    io.err << "Error: An unexpected error occurred: " << totals.error().reason << "\n";
+    const message box = unexpected_error(totals.error().reason);
+    io.err << box.title << ": " << box.text << "\n";
     return 1;
   }
 

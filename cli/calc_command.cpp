@@ -4,13 +4,13 @@
 namespace cli {
 namespace {
 
-QString kind_name(calc::box_kind k) {
+QString kind_name(box_kind k) {
   switch (k) {
-    case calc::box_kind::warning:
+    case box_kind::warning:
       return QStringLiteral("warning");
-    case calc::box_kind::error:
+    case box_kind::error:
       return QStringLiteral("error");
-    case calc::box_kind::info:
+    case box_kind::info:
       break;
   }
   return QStringLiteral("info");
@@ -44,7 +44,7 @@ int run_calc(const QStringList& args, streams io) {
 
   auto row = calc::compute_stage(parsed->values);
   if (!row) {
-    const calc::message& m = row.error();
+    const message& m = row.error();
     io.err << m.title << ": " << m.text << "\n";
     if (json) {
       io.out << "{\"kind\": " << json_string(kind_name(m.kind))

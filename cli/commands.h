@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include "calc/result.h"
 #include "calc/stage.h"
+#include "common/result.h"
 #include "project/project_file.h"
 
 namespace cli {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "calc/result.h"
 #include "calc/totals.h"
+#include "common/result.h"
 
 namespace project {
 

@@ -23,47 +23,12 @@
 #include "app/stage_table_model.h"
 #include "app/tridano.h"
 #include "project/project_file.h"
+#include "scripted_dialogs.h"
 
 #include <poppler-document.h>
 #include <poppler-page.h>
 
 namespace {
-
-// Records every box and answers file dialogs from a script; never blocks.
-struct scripted_dialogs : dialogs {
-  struct box {
-    calc::box_kind kind;
-    QString title, text;
-  };
-  std::vector<box> shown;
-  std::deque<QString> paths;
-  struct save_request {
-    QString caption, proposed_name, default_suffix, filter_label, pattern;
-  };
-  std::vector<save_request> save_requests;
-  void show_message(calc::box_kind kind, const QString& title, const QString& text) override {
-    shown.push_back({kind, title, text});
-  }
-  QString ask_save_path(const QString& caption, const QString& proposed, const QString& suffix,
-                        const QString& label, const QString& pattern) override {
-    save_requests.push_back({caption, proposed, suffix, label, pattern});
-    return next_path();
-  }
-  struct open_request {
-    QString filter_label, pattern;
-  };
-  std::vector<open_request> open_requests;
-  QString ask_open_path(const QString&, const QString& label, const QString& pattern) override {
-    open_requests.push_back({label, pattern});
-    return next_path();
-  }
-  QString next_path() {
-    if (paths.empty()) return {};
-    QString p = paths.front();
-    paths.pop_front();
-    return p;
-  }
-};
 
 QString source_dir() { return QStringLiteral(TRIDANO_TEST_SOURCE_DIR); }
 
@@ -302,7 +267,7 @@ TEST_F(window_test, table_shows_headings_only_centred) {
 TEST_F(window_test, add_at_start_asks_for_missing_data) {
   w->add_btn->click();
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].kind, calc::box_kind::warning);
+  EXPECT_EQ(boxes.shown[0].kind, box_kind::warning);
   EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Missing Data"));
   EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Please fill all electrical parameters."));
   EXPECT_EQ(w->stages.size(), 0);
@@ -1019,7 +984,7 @@ TEST_F(window_test, export_to_a_place_that_cannot_be_written_reports_the_failure
     boxes.paths.push_back(target);
     w->export_pdf();
     ASSERT_EQ(boxes.shown.size(), 1u) << target.toStdString();
-    EXPECT_EQ(boxes.shown[0].kind, calc::box_kind::error);
+    EXPECT_EQ(boxes.shown[0].kind, box_kind::error);
     EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Error"));
     EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Failed to export PDF: ")))
         << boxes.shown[0].text.toStdString();

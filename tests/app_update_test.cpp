@@ -17,28 +17,12 @@
 
 #include "app/dialogs.h"
 #include "app/tridano.h"
+#include "scripted_dialogs.h"
 #include "update_fixture.h"
 
 namespace {
 
 using namespace update_fixture;
-
-// Records every box; never blocks.
-struct recording_dialogs : dialogs {
-  struct box {
-    calc::box_kind kind;
-    QString title, text;
-  };
-  std::vector<box> shown;
-  void show_message(calc::box_kind kind, const QString& title, const QString& text) override {
-    shown.push_back({kind, title, text});
-  }
-  QString ask_save_path(const QString&, const QString&, const QString&, const QString&,
-                        const QString&) override {
-    return {};
-  }
-  QString ask_open_path(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 class window_update : public update_env {
  protected:
@@ -115,7 +99,7 @@ class window_update : public update_env {
         << "the button is still placed in the bar";
   }
 
-  recording_dialogs boxes;
+  scripted_dialogs boxes;
   std::unique_ptr<tridano> w;
 };
 
@@ -289,7 +273,7 @@ TEST_F(window_update, a_bad_signature_shows_one_error_and_leaves_notice_and_prog
   finish_worker();
 
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].kind, calc::box_kind::error);
+  EXPECT_EQ(boxes.shown[0].kind, box_kind::error);
   EXPECT_EQ(boxes.shown[0].title, "Error");
   EXPECT_TRUE(boxes.shown[0].text.startsWith("Update failed: "))
       << boxes.shown[0].text.toStdString();

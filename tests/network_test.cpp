@@ -94,7 +94,8 @@ TEST_P(network_cases, points_paths_sums_and_what_cannot_be_followed) {
     EXPECT_EQ(net.worst, -1);
   } else {
     ASSERT_GE(net.worst, 0);
-    EXPECT_EQ(net.name_of(net.points[static_cast<std::size_t>(net.worst)]), QString::fromUtf8(c.worst));
+    EXPECT_EQ(net.name_of(net.points[static_cast<std::size_t>(net.worst)]),
+              QString::fromUtf8(c.worst));
   }
 }
 
@@ -115,11 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "Pump P-101"},
         // rows in any order; the branches share the main board's drop
         network_case{"tree_with_two_branches",
-                     {stage("SDB2", "Light", "3.10", "12.40"),
-                      stage("MDB", "SDB2", "0.50", "2.00"),
+                     {stage("SDB2", "Light", "3.10", "12.40"), stage("MDB", "SDB2", "0.50", "2.00"),
                       stage("Transformer", "MDB", "1.00", "4.00"),
-                      stage("MDB", "SDB1", "2.00", "8.00"),
-                      stage("SDB1", "Motor", "1.50", "6.00")},
+                      stage("MDB", "SDB1", "2.00", "8.00"), stage("SDB1", "Motor", "1.50", "6.00")},
                      {{"Transformer > MDB > SDB2 > Light", 4.60, 18.40, 30},
                       {"Transformer > MDB > SDB2", 1.50, 6.00, 20},
                       {"Transformer > MDB", 1.00, 4.00, 10},
@@ -127,22 +126,21 @@ INSTANTIATE_TEST_SUITE_P(
                       {"Transformer > MDB > SDB1 > Motor", 4.50, 18.00, 30}},
                      {},
                      "Light"},
-        network_case{"two_sources",
-                     {stage("Transformer", "MDB", "1.00", "4.00"),
-                      stage("Generator", "Fire pump", "2.00", "8.00")},
-                     {{"Transformer > MDB", 1.00, 4.00, 10},
-                      {"Generator > Fire pump", 2.00, 8.00, 10}},
-                     {},
-                     "Fire pump"},
+        network_case{
+            "two_sources",
+            {stage("Transformer", "MDB", "1.00", "4.00"),
+             stage("Generator", "Fire pump", "2.00", "8.00")},
+            {{"Transformer > MDB", 1.00, 4.00, 10}, {"Generator > Fire pump", 2.00, 8.00, 10}},
+            {},
+            "Fire pump"},
         // the drop below a point fed twice is unknown; the rest still counts
-        network_case{"point_fed_twice",
-                     {stage("Transformer", "MDB", "1.00", "4.00"),
-                      stage("Generator", "MDB", "0.50", "2.00"),
-                      stage("MDB", "Pump", "2.00", "8.00"),
-                      stage("Transformer", "Light", "0.70", "2.80")},
-                     {{"Transformer > Light", 0.70, 2.80, 10}},
-                     {{0, P::fed_twice}, {1, P::fed_twice}, {2, P::feeder_unknown}},
-                     "Light"},
+        network_case{
+            "point_fed_twice",
+            {stage("Transformer", "MDB", "1.00", "4.00"), stage("Generator", "MDB", "0.50", "2.00"),
+             stage("MDB", "Pump", "2.00", "8.00"), stage("Transformer", "Light", "0.70", "2.80")},
+            {{"Transformer > Light", 0.70, 2.80, 10}},
+            {{0, P::fed_twice}, {1, P::fed_twice}, {2, P::feeder_unknown}},
+            "Light"},
         network_case{"loop",
                      {stage("A", "B", "1.00", "4.00"), stage("B", "C", "1.00", "4.00"),
                       stage("C", "A", "1.00", "4.00"), stage("C", "Load", "1.00", "4.00"),
@@ -177,18 +175,18 @@ INSTANTIATE_TEST_SUITE_P(
                       {"Transformer > MDB > Pump", 2.00, 8.00, 20}},
                      {{1, P::voltage_differs}},
                      "Lamp"},
-        network_case{"cells_that_are_not_numbers",
-                     {stage("Transformer", "MDB", "abc", "4.00"),
-                      stage("MDB", "Pump", "2.00", "8.00"),
-                      stage("Transformer", "Light", "0.70", "2.80", "far"),
-                      stage("Transformer", "Fan", "0.20", "0.80"),
-                      stage_row{QStringLiteral("Transformer"), QStringLiteral("Short")}},
-                     {{"Transformer > Fan", 0.20, 0.80, 10}},
-                     {{0, P::not_a_number},
-                      {1, P::feeder_unknown},
-                      {2, P::not_a_number},
-                      {4, P::not_a_number}},
-                     "Fan"},
+        network_case{
+            "cells_that_are_not_numbers",
+            {stage("Transformer", "MDB", "abc", "4.00"), stage("MDB", "Pump", "2.00", "8.00"),
+             stage("Transformer", "Light", "0.70", "2.80", "far"),
+             stage("Transformer", "Fan", "0.20", "0.80"),
+             stage_row{QStringLiteral("Transformer"), QStringLiteral("Short")}},
+            {{"Transformer > Fan", 0.20, 0.80, 10}},
+            {{0, P::not_a_number},
+             {1, P::feeder_unknown},
+             {2, P::not_a_number},
+             {4, P::not_a_number}},
+            "Fan"},
         // the compensated sum: 1.53 + 3.17 + 0.11 + 0.19 is exactly 5
         network_case{"drop_of_exactly_5",
                      {stage("T", "A", "1.53", "6.12"), stage("A", "B", "3.17", "12.68"),
@@ -207,8 +205,8 @@ TEST(network, a_chain_sums_as_the_totals_line) {
   QString from = QStringLiteral("Source");
   for (int i = 0; i < 6; ++i) {
     const QString to = QStringLiteral("P%1").arg(i);
-    rows.push_back(stage(from.toUtf8().constData(), to.toUtf8().constData(), percents[i],
-                         percents[i]));
+    rows.push_back(
+        stage(from.toUtf8().constData(), to.toUtf8().constData(), percents[i], percents[i]));
     from = to;
   }
   const network net = evaluate_network(rows);
@@ -220,17 +218,18 @@ TEST(network, a_chain_sums_as_the_totals_line) {
 }
 
 TEST(network, worst_first_and_the_row_summary) {
-  const std::vector<stage_row> rows = {stage("Transformer", "MDB", "1.20", "4.81"),
-                                       stage("MDB", "Pump P-101", "4.59", "18.36"),
-                                       stage("MDB", "Light", "0.40", "0.92", "10.0", "230.0"),
-                                       stage("MDB", "Fan", "4.59", "18.36"),
-                                       stage("MDB", "Fan", "0.10", "0.40")};
+  const std::vector<stage_row> rows = {
+      stage("Transformer", "MDB", "1.20", "4.81"), stage("MDB", "Pump P-101", "4.59", "18.36"),
+      stage("MDB", "Light", "0.40", "0.92", "10.0", "230.0"), stage("MDB", "Fan", "4.59", "18.36"),
+      stage("MDB", "Fan", "0.10", "0.40")};
   const network net = evaluate_network(rows);
   std::vector<QString> order;
-  for (int p : worst_first(net)) order.push_back(net.name_of(net.points[static_cast<std::size_t>(p)]));
+  for (int p : worst_first(net))
+    order.push_back(net.name_of(net.points[static_cast<std::size_t>(p)]));
   EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("Pump P-101"), QStringLiteral("Light"),
                                          QStringLiteral("MDB")}));
-  EXPECT_EQ(point_summary(net, 1), QStringLiteral("At Pump P-101: 5.79 % (23.17 V) from Transformer"));
+  EXPECT_EQ(point_summary(net, 1),
+            QStringLiteral("At Pump P-101: 5.79 % (23.17 V) from Transformer"));
   EXPECT_EQ(point_summary(net, 2),
             QStringLiteral("At Light: 1.60 % (5.73 V) from Transformer (voltages differ along "
                            "the path)"));
@@ -320,10 +319,9 @@ TEST(network_tracker, follows_every_change_of_the_list) {
 }
 
 TEST(upstream_at, sums_the_cells_along_the_path_to_where_the_row_starts) {
-  const std::vector<stage_row> rows = {stage("Transformer", "MDB", "1.53", "6.12"),
-                                       stage("MDB", "SDB", "3.17", "12.68"),
-                                       stage("SDB", "Light", "0.11", "0.44"),
-                                       stage("Generator", "SDB", "0.19", "0.76")};
+  const std::vector<stage_row> rows = {
+      stage("Transformer", "MDB", "1.53", "6.12"), stage("MDB", "SDB", "3.17", "12.68"),
+      stage("SDB", "Light", "0.11", "0.44"), stage("Generator", "SDB", "0.19", "0.76")};
   const network net = evaluate_network(rows);
   auto at_mdb = upstream_at(net, rows, 0);
   ASSERT_TRUE(at_mdb.has_value());
@@ -446,8 +444,8 @@ class suggestion_cases : public testing::TestWithParam<suggestion_case> {};
 TEST_P(suggestion_cases, sizes_with_their_drops_and_the_smallest_within_the_limit) {
   const suggestion_case& c = GetParam();
   const cable_table db;
-  const auto got = suggest_size(c.stage, db, upstream_of(c.upstream_percent, c.upstream_volts),
-                                c.limit);
+  const auto got =
+      suggest_size(c.stage, db, upstream_of(c.upstream_percent, c.upstream_volts), c.limit);
   ASSERT_TRUE(got.ok()) << got.error().text.toStdString();
   const auto sizes = db.list_csa_options(c.stage.core_type, c.stage.material);
   ASSERT_EQ(static_cast<qsizetype>(got->candidates.size()), sizes->size());
@@ -477,40 +475,40 @@ TEST_P(suggestion_cases, sizes_with_their_drops_and_the_smallest_within_the_limi
 // Single-phase lighting: I = 5 kVA / 230 V = 21.74 A; VD = I x 30 m x mV / 1000.
 INSTANTIATE_TEST_SUITE_P(
     stages, suggestion_cases,
-    testing::Values(
-        suggestion_case{"motor_after_3_percent",
-                        motor_stage(),
-                        3.00,
-                        12.00,
-                        5,
-                        {{"1.5", "20.341", 45.87, 183.50, 48.87, 195.50},
-                         {"2.5", "13.197", 29.76, 119.05, 3.00 + 29.76, 131.05},
-                         {"4", "7.731", 17.44, 69.74, 20.44, 81.74},
-                         {"6", "5.191", 11.71, 46.83, 14.71, 58.83},
-                         {"10", "3.094", 6.98, 27.91, 9.98, 39.91},
-                         {"16", "1.282", 2.89, 11.57, 3.00 + 2.89, 23.57},
-                         {"25", "1.009", 2.28, 9.10, 3.00 + 2.28, 21.10},
-                         {"35", "0.764", 1.72, 6.89, 4.72, 18.89}},
-                        "35"},
-        // the formation decides: Trefoil reaches exactly 5 %, Flat stays above it
-        suggestion_case{"lighting_trefoil_reaches_exactly_5",
-                        lighting_stage("Trefoil"),
-                        3.52,
-                        0,
-                        5,
-                        {{"4", "7.77", 2.20, 5.07, 3.52 + 2.20, 5.07},
-                         {"6", "5.226", 1.48, 3.41, 5.00, 3.41}},
-                        "6"},
-        suggestion_case{"lighting_flat",
-                        lighting_stage("Flat"),
-                        3.52,
-                        0,
-                        5,
-                        {{"4", "7.83", 2.22, 5.11, 5.74, 5.11},
-                         {"6", "5.287", 1.50, 3.45, 5.02, 3.45},
-                         {"10", "3.184", 0.90, 2.08, 4.42, 2.08}},
-                        "10"},
-        suggestion_case{"upstream_already_above_the_limit", motor_stage(), 5.5, 22, 5, {}, ""}),
+    testing::Values(suggestion_case{"motor_after_3_percent",
+                                    motor_stage(),
+                                    3.00,
+                                    12.00,
+                                    5,
+                                    {{"1.5", "20.341", 45.87, 183.50, 48.87, 195.50},
+                                     {"2.5", "13.197", 29.76, 119.05, 3.00 + 29.76, 131.05},
+                                     {"4", "7.731", 17.44, 69.74, 20.44, 81.74},
+                                     {"6", "5.191", 11.71, 46.83, 14.71, 58.83},
+                                     {"10", "3.094", 6.98, 27.91, 9.98, 39.91},
+                                     {"16", "1.282", 2.89, 11.57, 3.00 + 2.89, 23.57},
+                                     {"25", "1.009", 2.28, 9.10, 3.00 + 2.28, 21.10},
+                                     {"35", "0.764", 1.72, 6.89, 4.72, 18.89}},
+                                    "35"},
+                    // the formation decides: Trefoil reaches exactly 5 %, Flat stays above it
+                    suggestion_case{"lighting_trefoil_reaches_exactly_5",
+                                    lighting_stage("Trefoil"),
+                                    3.52,
+                                    0,
+                                    5,
+                                    {{"4", "7.77", 2.20, 5.07, 3.52 + 2.20, 5.07},
+                                     {"6", "5.226", 1.48, 3.41, 5.00, 3.41}},
+                                    "6"},
+                    suggestion_case{"lighting_flat",
+                                    lighting_stage("Flat"),
+                                    3.52,
+                                    0,
+                                    5,
+                                    {{"4", "7.83", 2.22, 5.11, 5.74, 5.11},
+                                     {"6", "5.287", 1.50, 3.45, 5.02, 3.45},
+                                     {"10", "3.184", 0.90, 2.08, 4.42, 2.08}},
+                                    "10"},
+                    suggestion_case{
+                        "upstream_already_above_the_limit", motor_stage(), 5.5, 22, 5, {}, ""}),
     [](const testing::TestParamInfo<suggestion_case>& info) { return info.param.name; });
 
 TEST(suggest_size, the_row_of_its_own_size_is_the_table_row) {
@@ -522,8 +520,9 @@ TEST(suggest_size, the_row_of_its_own_size_is_the_table_row) {
   const auto row = compute_stage(v);
   const auto got = suggest_size(form_of_row(*row, {}, {}), db, upstream_drop{}, 5);
   ASSERT_TRUE(got.ok());
-  const auto it = std::find_if(got->candidates.begin(), got->candidates.end(),
-                               [](const size_candidate& c) { return c.size == QStringLiteral("95"); });
+  const auto it =
+      std::find_if(got->candidates.begin(), got->candidates.end(),
+                   [](const size_candidate& c) { return c.size == QStringLiteral("95"); });
   ASSERT_NE(it, got->candidates.end());
   EXPECT_EQ(it->row, *row);
   EXPECT_EQ(it->point_percent, 0.78);

@@ -9,7 +9,7 @@
 #include <functional>
 #include <variant>
 
-#include "calc/result.h"
+#include "common/result.h"
 #include "update/archive.h"
 #include "update/http.h"
 #include "update/manifest.h"
