@@ -27,10 +27,15 @@ void network_tracker::after_insert() {
   changed();
 }
 
-// The rows are still in the list before the removal; their readings go with them.
-void network_tracker::before_remove(int first, int last) { rows_.remove(first, last); }
+void network_tracker::before_remove(int first, int last) {
+  pending_first_ = first;
+  pending_last_ = last;
+}
 
-void network_tracker::after_remove() { changed(); }
+void network_tracker::after_remove() {
+  rows_.remove(pending_first_, pending_last_);
+  changed();
+}
 
 void network_tracker::before_reset() {}
 
