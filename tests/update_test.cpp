@@ -21,6 +21,7 @@
 #include <optional>
 #include <thread>
 
+#include "test_names.h"
 #include "update/archive.h"
 #include "update/installer.h"
 #include "update/manifest.h"
@@ -62,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                       version_case{"1.1", "1.0.2", 1}, version_case{"1.0.2", "1.0.2.0", 0},
                       version_case{"1.0.2", "1.0.2", 0}, version_case{"1.0.1", "1.0.2", -1},
                       version_case{"01.0.2", "1.0.2", 0}, version_case{"2", "1.99.99", 1},
-                      version_case{"1.0.99999999999999999999", "1.0.99999999999999999998", 1}));
+                      version_case{"1.0.99999999999999999999", "1.0.99999999999999999998", 1}),
+    [](const testing::TestParamInfo<version_case>& info) {
+      return test_names::name_of({info.param.a, QStringLiteral("vs"), info.param.b});
+    });
 
 TEST(version_rule_text, refuses_what_is_not_dotted_numbers) {
   for (const char* bad :
@@ -79,7 +83,10 @@ TEST(update_settings, environment_may_move_the_manifest) {
 }
 
 TEST(update_settings, build_constants) {
-  EXPECT_EQ(update::current_version(), "1.0.2");
+  // The program's own version is dotted whole numbers, as announced ones are.
+  const auto own = update::compare_versions(update::current_version(), "0");
+  ASSERT_TRUE(own.ok()) << update::current_version().toStdString();
+  EXPECT_EQ(*own, 1);
   EXPECT_TRUE(update::update_url().startsWith("https://"));
   EXPECT_TRUE(update::update_url().endsWith("/downloads/kestavo/apps/version.json"));
   EXPECT_EQ(QByteArray::fromBase64(update::public_key()).size(), 42);
@@ -291,10 +298,9 @@ TEST_F(update_env, downloads_verifies_unpacks_and_installs) {
   ASSERT_TRUE(update::finalize_update(install, QStringLiteral(TRIDANO_CMD_STANDIN)).ok());
   EXPECT_EQ(read_all(install + "/update.bat"), update::installer_script());
   // The stand-in waits 2 seconds, then installs and starts the new program.
-  for (int i = 0; i < 300 && (!QFile::exists(install + "/started.mark") ||
-                              QFile::exists(install + "/update.bat"));
-       ++i)
-    QThread::msleep(100);
+  EXPECT_TRUE(wait_until([&] {
+    return QFile::exists(install + "/started.mark") && !QFile::exists(install + "/update.bat");
+  }));
   EXPECT_EQ(QDir(read_all(install + "/started.mark").trimmed()).canonicalPath(),
             QDir(install).canonicalPath());
   EXPECT_EQ(read_all(install + "/tridano.exe"), new_program);
@@ -566,7 +572,7 @@ standin_result run_standin(const QString& script) {
 
 // Waits for a detached script to delete itself, as its last line does.
 void wait_until_removed(const QString& path) {
-  for (int i = 0; i < 200 && QFile::exists(path); ++i) QThread::msleep(50);
+  wait_until([&] { return !QFile::exists(path); }, 10s);
 }
 
 class standin_refuses : public ::testing::TestWithParam<const char*> {};
@@ -581,8 +587,8 @@ TEST_P(standin_refuses, scripts_with_any_foreign_command) {
             QByteArray("@echo off\r\ndel /q \"victim.txt\"\r\n") + GetParam() + "\r\n");
   const auto r = run_standin(d + "/s.bat");
   ASSERT_TRUE(r.finished);
+  // A refused script ends the stand-in before anything is started.
   EXPECT_EQ(r.exit_code, 2) << GetParam();
-  QThread::msleep(50);
   EXPECT_TRUE(QFile::exists(d + "/victim.txt")) << GetParam();
 }
 
@@ -598,7 +604,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "start \"\" \"/bin/sh\"", "del \"%~f1\"", "call other.bat", "\"unclosed",
                       "rd /s /q \"sub\\dir\"", "del /q \"sub/victim.txt\"", "rd /s /q \".. \"",
                       "del /q \"victim.txt.\"", "rd /s /q \"...\""),
-    [](const auto& info) { return "line_" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<const char*>& info) {
+      return test_names::name_of(info.param);
+    });
 
 TEST(standin_runs, windows_meaning_of_the_commands) {
   QTemporaryDir dir;
@@ -660,7 +668,9 @@ TEST(standin_runs, never_works_through_links_already_in_the_folder) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   wait_until_removed(d + "/s.bat");
   ASSERT_FALSE(QFile::exists(d + "/s.bat"));
-  QThread::msleep(200);  // a wrongly started program would leave its mark by now
+  // Nothing announces that a program did not start: a wrongly started one
+  // would have left its mark within this time.
+  QThread::msleep(200);
   EXPECT_EQ(read_all(out + "/keep.txt"), "outside");
   EXPECT_TRUE(QDir(out + "/folder").isEmpty());
   EXPECT_FALSE(QFile::exists(out + "/started.mark"));
@@ -674,7 +684,6 @@ TEST(standin_runs, never_works_through_links_already_in_the_folder) {
   const auto linked = run_standin(d + "/linked.bat");
   ASSERT_TRUE(linked.finished);
   EXPECT_EQ(linked.exit_code, 2);
-  QThread::msleep(50);
   EXPECT_EQ(read_all(out + "/keep.txt"), "outside");
 }
 
