@@ -33,23 +33,57 @@ inline std::string name_of(const QString& text) {
         i > 0 && i + 1 < points.size() && is_letter(points[i - 1]) && is_letter(points[i + 1]);
     if (c == '-' && between_letters) continue;  // "Multi-Core": the two words, one "_" apart
     switch (c) {
-      case ' ': tokens << QString(); break;
-      case '-': tokens << QStringLiteral("minus"); break;
-      case '\t': tokens << QStringLiteral("tab"); break;
-      case '.': tokens << QStringLiteral("pt"); break;
-      case '+': tokens << QStringLiteral("plus"); break;
-      case '_': tokens << QStringLiteral("us"); break;
-      case ',': tokens << QStringLiteral("comma"); break;
-      case '/': tokens << QStringLiteral("slash"); break;
-      case '\\': tokens << QStringLiteral("bs"); break;
-      case '"': tokens << QStringLiteral("quote"); break;
-      case '%': tokens << QStringLiteral("pct"); break;
-      case '~': tokens << QStringLiteral("tilde"); break;
-      case '&': tokens << QStringLiteral("amp"); break;
-      case '>': tokens << QStringLiteral("gt"); break;
-      case '=': tokens << QStringLiteral("eq"); break;
-      case '*': tokens << QStringLiteral("star"); break;
-      case ':': tokens << QStringLiteral("colon"); break;
+      case ' ':
+        tokens << QString();
+        break;
+      case '-':
+        tokens << QStringLiteral("minus");
+        break;
+      case '\t':
+        tokens << QStringLiteral("tab");
+        break;
+      case '.':
+        tokens << QStringLiteral("pt");
+        break;
+      case '+':
+        tokens << QStringLiteral("plus");
+        break;
+      case '_':
+        tokens << QStringLiteral("us");
+        break;
+      case ',':
+        tokens << QStringLiteral("comma");
+        break;
+      case '/':
+        tokens << QStringLiteral("slash");
+        break;
+      case '\\':
+        tokens << QStringLiteral("bs");
+        break;
+      case '"':
+        tokens << QStringLiteral("quote");
+        break;
+      case '%':
+        tokens << QStringLiteral("pct");
+        break;
+      case '~':
+        tokens << QStringLiteral("tilde");
+        break;
+      case '&':
+        tokens << QStringLiteral("amp");
+        break;
+      case '>':
+        tokens << QStringLiteral("gt");
+        break;
+      case '=':
+        tokens << QStringLiteral("eq");
+        break;
+      case '*':
+        tokens << QStringLiteral("star");
+        break;
+      case ':':
+        tokens << QStringLiteral("colon");
+        break;
       default: {
         char hex[16];
         std::snprintf(hex, sizeof hex, "u%04X", c);

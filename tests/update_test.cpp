@@ -95,14 +95,6 @@ TEST(update_settings, build_constants) {
 // ---------------------------------------------------------------------------
 // The check worker
 
-struct check_case {
-  const char* name;
-  QByteArray body;
-  const char* route;  // how the server sends it
-  bool stored;        // the entry reaches the UI thread
-  const char* shown;  // the version show_update_ui receives, or nullptr
-};
-
 const QByteArray sig_member =
     R"("signature": "untrusted comment: x\nAAAA\ntrusted comment: y\nAAAA\n")";
 
@@ -111,63 +103,170 @@ QByteArray manifest(const char* version) {
          R"(", "url": "https://127.0.0.1/u.zip", )" + sig_member + "}}";
 }
 
+// The version the check is told the program runs.
+const char* const running = "1.0.2";
+
+// What one run of the check posted, in the order the UI thread ran it.
+struct check_run {
+  std::vector<std::string> calls;  // "store", "show {version}"
+  std::optional<update::manifest_entry> stored;
+};
+
+check_run run_check(const QString& url, update::fetch_fn fetch) {
+  check_run run;
+  ui_queue ui;
+  update::check_for_updates({url, running, std::move(fetch)}, ui.poster(),
+                            {[&](update::manifest_entry e) {
+                               run.calls.push_back("store");
+                               run.stored = e;
+                             },
+                             [&](QString v) { run.calls.push_back("show " + v.toStdString()); }});
+  // The worker has returned: everything it posted is queued.
+  ui.run_until([&] { return ui.pending() == 0; });
+  return run;
+}
+
+std::vector<std::string> expected_calls(bool stored, const char* shown) {
+  std::vector<std::string> out;
+  if (stored) out.push_back("store");
+  if (shown) out.push_back(std::string("show ") + shown);
+  return out;
+}
+
+void expect_stored_entry(const check_run& run) {
+  ASSERT_TRUE(run.stored);
+  EXPECT_EQ(run.stored->url, "https://127.0.0.1/u.zip");
+  EXPECT_TRUE(run.stored->signature.startsWith("untrusted comment: x\n"));
+}
+
+// The manifest as the check reads it, handed over by a fetch that stands in
+// for the server.
+struct check_case {
+  const char* name;
+  QByteArray body;
+  bool stored;        // the entry reaches the UI thread
+  const char* shown;  // the version show_update_ui receives, or nullptr
+};
+
 std::vector<check_case> check_cases() {
   return {
-      {"equal", manifest("1.0.2"), "files", true, nullptr},
-      {"numeric_not_text", manifest("1.0.10"), "files", true, "1.0.10"},
-      {"shown_as_received", manifest("1.1"), "files", true, "1.1"},
-      {"older", manifest("1.0.1"), "files", true, nullptr},
-      {"a_word", manifest("newest"), "files", true, nullptr},
-      {"empty_version", manifest(""), "files", true, nullptr},
-      {"status_not_looked_at", manifest("1.0.3"), "status404", true, "1.0.3"},
-      {"after_redirect", manifest("1.0.3"), "redirect", true, "1.0.3"},
+      {"newer", manifest("1.0.3"), true, "1.0.3"},
+      {"equal", manifest("1.0.2"), true, nullptr},
+      {"numeric_not_text", manifest("1.0.10"), true, "1.0.10"},
+      {"shown_as_received", manifest("1.1"), true, "1.1"},
+      {"older", manifest("1.0.1"), true, nullptr},
+      {"a_word", manifest("newest"), true, nullptr},
+      {"empty_version", manifest(""), true, nullptr},
       {"no_version", R"({"tridano": {"url": "https://127.0.0.1/u.zip", )" + sig_member + "}}",
-       "files", false, nullptr},
-      {"no_url", R"({"tridano": {"version": "1.0.3", )" + sig_member + "}}", "files", false,
-       nullptr},
+       false, nullptr},
+      {"no_url", R"({"tridano": {"version": "1.0.3", )" + sig_member + "}}", false, nullptr},
       {"no_signature", R"({"tridano": {"version": "1.0.3", "url": "https://127.0.0.1/u.zip"}})",
-       "files", false, nullptr},
+       false, nullptr},
       {"version_not_text", R"({"tridano": {"version": 1.1, "url": "u", )" + sig_member + "}}",
-       "files", false, nullptr},
-      {"no_entry", R"({"other": {"version": "9.0", "url": "u"}})", "files", false, nullptr},
-      {"not_an_object", R"([{"tridano": {}}])", "files", false, nullptr},
-      {"not_json", "<html>Not found</html>", "files", false, nullptr},
-      {"over_one_mib", manifest("1.0.3") + QByteArray(1 << 20, ' '), "files", false, nullptr},
-      {"plain_http_redirect", manifest("1.0.3"), "redirect-http", false, nullptr},
+       false, nullptr},
+      {"no_entry", R"({"other": {"version": "9.0", "url": "u"}})", false, nullptr},
+      {"not_an_object", R"([{"tridano": {}}])", false, nullptr},
+      {"not_json", "<html>Not found</html>", false, nullptr},
+      {"empty_body", "", false, nullptr},
   };
 }
 
 void PrintTo(const check_case& c, std::ostream* os) { *os << c.name; }
 
-class check_worker : public update_env, public ::testing::WithParamInterface<check_case> {};
+class check_worker : public ::testing::TestWithParam<check_case> {};
 
 TEST_P(check_worker, posts_the_entry_then_at_most_one_notice) {
   const check_case& c = GetParam();
-  write_all(www + "/version.json", c.body);
-  const QString base = start_server();
-  ui_queue ui;
-  std::vector<std::string> calls;
-  std::optional<update::manifest_entry> stored;
-  update::check_for_updates({base + "/" + c.route + "/version.json", ca_file, "1.0.2"}, ui.poster(),
-                            {[&](update::manifest_entry e) {
-                               calls.push_back("store");
-                               stored = e;
-                             },
-                             [&](QString v) { calls.push_back("show " + v.toStdString()); }});
-  // The worker has returned: everything it posted is queued.
-  ui.run_until([&] { return ui.pending() == 0; });
-  std::vector<std::string> expected;
-  if (c.stored) expected.push_back("store");
-  if (c.shown) expected.push_back(std::string("show ") + c.shown);
-  EXPECT_EQ(calls, expected);
-  if (c.stored) {
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->url, "https://127.0.0.1/u.zip");
-    EXPECT_TRUE(stored->signature.startsWith("untrusted comment: x\n"));
-  }
+  std::vector<QString> asked;
+  const check_run run = run_check("https://example.invalid/version.json", [&](const QString& url) {
+    asked.push_back(url);
+    return result<QByteArray, QString>(c.body);
+  });
+  EXPECT_EQ(asked, std::vector<QString>{"https://example.invalid/version.json"});
+  EXPECT_EQ(run.calls, expected_calls(c.stored, c.shown));
+  if (c.stored) expect_stored_entry(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, check_worker, ::testing::ValuesIn(check_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(check_worker_fetch, a_failed_or_missing_fetch_posts_nothing) {
+  EXPECT_TRUE(run_check("u", [](const QString&) {
+                return result<QByteArray, QString>(failed{QStringLiteral("no connection")});
+              }).calls.empty());
+  EXPECT_TRUE(run_check("u", update::fetch_fn()).calls.empty());
+}
+
+// Started as a worker the check returns at once; the caller's own queue
+// keeps running while the fetch waits. The worker holds `post` until it
+// ends, which the token shows.
+TEST(check_worker_fetch, a_waiting_fetch_never_blocks_the_caller) {
+  ui_queue ui;
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool answer = false;
+  bool posted = false;
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> alive = token;
+  auto post = ui.poster();
+  update::start_check(
+      {"u", running,
+       [&](const QString&) {
+         std::unique_lock lock(mutex);
+         answered.wait(lock, [&] { return answer; });
+         return result<QByteArray, QString>(failed{QStringLiteral("timed out")});
+       }},
+      [post, token](std::function<void()> f) { post(std::move(f)); },
+      {[&](update::manifest_entry) { posted = true; }, [&](QString) { posted = true; }});
+  token.reset();
+  bool own_event_ran = false;
+  ui.poster()([&] { own_event_ran = true; });
+  EXPECT_TRUE(ui.run_until([&] { return own_event_ran; }));
+  EXPECT_FALSE(alive.expired()) << "the worker should still be waiting for its fetch";
+  {
+    std::lock_guard lock(mutex);
+    answer = true;
+  }
+  answered.notify_all();
+  EXPECT_TRUE(ui.run_until([&] { return alive.expired(); }, 60s));
+  ui.run_until([&] { return ui.pending() == 0; });
+  EXPECT_FALSE(posted);
+}
+
+// The manifest fetched from the local HTTPS server: what the transport adds.
+struct served_case {
+  const char* name;
+  QByteArray body;
+  const char* route;  // how the server sends it
+  bool stored;
+  const char* shown;
+};
+
+std::vector<served_case> served_cases() {
+  return {
+      {"plain", manifest("1.0.3"), "files", true, "1.0.3"},
+      {"status_not_looked_at", manifest("1.0.3"), "status404", true, "1.0.3"},
+      {"after_redirect", manifest("1.0.3"), "redirect", true, "1.0.3"},
+      {"over_one_mib", manifest("1.0.3") + QByteArray(1 << 20, ' '), "files", false, nullptr},
+      {"plain_http_redirect", manifest("1.0.3"), "redirect-http", false, nullptr},
+  };
+}
+
+void PrintTo(const served_case& c, std::ostream* os) { *os << c.name; }
+
+class served_check : public update_env, public ::testing::WithParamInterface<served_case> {};
+
+TEST_P(served_check, posts_what_arrived_over_verified_https) {
+  const served_case& c = GetParam();
+  write_all(www + "/version.json", c.body);
+  const QString base = start_server();
+  const check_run run =
+      run_check(base + "/" + c.route + "/version.json", update::https_fetch(ca_file));
+  EXPECT_EQ(run.calls, expected_calls(c.stored, c.shown));
+  if (c.stored) expect_stored_entry(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, served_check, ::testing::ValuesIn(served_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(update_env, check_is_silent_when_the_certificate_is_not_trusted_or_expired) {
@@ -176,43 +275,14 @@ TEST_F(update_env, check_is_silent_when_the_certificate_is_not_trusted_or_expire
     const QString base =
         start_server(QString(cert) + ".pem",
                      QString(cert) == QString("expired") ? "server.key" : "stranger.key");
-    ui_queue ui;
-    update::check_for_updates({base + "/files/version.json", ca_file, "1.0.2"}, ui.poster(),
-                              {[](update::manifest_entry) { ADD_FAILURE() << "entry stored"; },
-                               [](QString) { ADD_FAILURE() << "notice shown"; }});
-    ui.run_until([&] { return ui.pending() == 0; });
+    EXPECT_TRUE(run_check(base + "/files/version.json", update::https_fetch(ca_file)).calls.empty())
+        << cert;
   }
 }
 
-TEST_F(update_env, check_without_answer_is_silent_and_never_blocks_the_caller) {
+TEST_F(update_env, check_gives_up_at_its_time_limit_and_posts_nothing) {
   const QString base = start_server();
-  // The body alone gives up at its time limit and posts nothing.
-  ui_queue ui;
-  bool posted = false;
-  update::check_for_updates(
-      {base + "/hang", ca_file, "1.0.2", 1500ms}, ui.poster(),
-      {[&](update::manifest_entry) { posted = true; }, [&](QString) { posted = true; }});
-  ui.run_until([&] { return ui.pending() == 0; });
-  EXPECT_FALSE(posted);
-
-  // Started as a worker it returns at once; the caller's own queue keeps
-  // running while the worker waits. The worker holds `post` until it ends,
-  // which the token shows.
-  auto token = std::make_shared<int>(0);
-  std::weak_ptr<int> alive = token;
-  auto post = ui.poster();
-  update::start_check(
-      {base + "/hang", ca_file, "1.0.2", 5000ms},
-      [post, token](std::function<void()> f) { post(std::move(f)); },
-      {[&](update::manifest_entry) { posted = true; }, [&](QString) { posted = true; }});
-  token.reset();
-  bool own_event_ran = false;
-  ui.poster()([&] { own_event_ran = true; });
-  EXPECT_TRUE(ui.run_until([&] { return own_event_ran; }));
-  EXPECT_FALSE(alive.expired()) << "the worker should still be waiting for the server";
-  EXPECT_TRUE(ui.run_until([&] { return alive.expired(); }, 60s));
-  ui.run_until([&] { return ui.pending() == 0; });
-  EXPECT_FALSE(posted);
+  EXPECT_TRUE(run_check(base + "/hang", update::https_fetch(ca_file, 1500ms)).calls.empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -271,7 +341,7 @@ TEST_F(update_env, downloads_verifies_unpacks_and_installs) {
   std::optional<update::manifest_entry> entry;
   QString shown;
   update::start_check(
-      {base + "/files/version.json", ca_file, "1.0.2"}, ui.poster(),
+      {base + "/files/version.json", running, update::https_fetch(ca_file)}, ui.poster(),
       {[&](update::manifest_entry e) { entry = e; }, [&](QString v) { shown = v; }});
   ASSERT_TRUE(ui.run_until([&] { return !shown.isEmpty(); }));
   ASSERT_TRUE(entry);
