@@ -2,14 +2,66 @@
 
 #include "report/report.h"
 
+#include <QTextBoundaryFinder>
+#include <vector>
+
 namespace report {
+
+namespace {
+
+constexpr double logo_x = 40, logo_size = 70;
+constexpr double beside_logo_gap = 5;
+constexpr double project_size = 12;
+constexpr double smallest_project_size = 8;  // below this the name is cut
+
+// The positions in `text` where a character (a grapheme) ends.
+std::vector<qsizetype> character_ends(const QString& text) {
+  std::vector<qsizetype> ends;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
+    ends.push_back(at);
+  }
+  return ends;
+}
+
+struct fitted_line {
+  encoded_text text;
+  double size;
+};
+
+// "Project: {name}" as it fits `room`: at 12 points, smaller down to 8 like
+// an over-wide cell, and below that at 8 points with the name cut short and
+// an ellipsis after it.
+fitted_line project_line(pdf_document& doc, const QString& name, double room) {
+  const QString prefix = QStringLiteral("Project: ");
+  encoded_text whole = doc.encode(prefix + name, font_face::bold);
+  const double size = pdf_document::size_to_fit(whole, project_size, smallest_project_size, room);
+  if (pdf_document::width(whole, size) <= room) return {std::move(whole), size};
+  auto cut_at = [&](qsizetype length) {
+    return doc.encode(prefix + name.left(length) + QChar(0x2026), font_face::bold);
+  };
+  // The most characters of the name that fit with the ellipsis.
+  const std::vector<qsizetype> ends = character_ends(name);
+  std::size_t low = 0, high = ends.size();  // ends[0, low) fit, ends[high, ...) do not
+  while (low < high) {
+    const std::size_t mid = (low + high) / 2;
+    if (pdf_document::width(cut_at(ends[mid]), size) <= room) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return {cut_at(low == 0 ? 0 : ends[low - 1]), size};
+}
+
+}  // namespace
 
 void add_header_footer(canvas& c, const report_doc& doc) {
   const double w = c.page_width();
   const double h = c.page_height();
   c.save_state();
 
-  if (doc.logo) c.draw_image_in_box(doc.logo, 40, h - 80, 70, 70);
+  if (doc.logo) c.draw_image_in_box(doc.logo, logo_x, h - 80, logo_size, logo_size);
 
   c.set_fill({0, 0, 0});
   c.set_stroke({0, 0, 0});
@@ -17,8 +69,10 @@ void add_header_footer(canvas& c, const report_doc& doc) {
                 align::centre);
   const QString name =
       doc.project_name.isEmpty() ? QStringLiteral("General Project") : doc.project_name;
-  c.draw_string(w / 2, h - 54, QStringLiteral("Project: ") + name, font_face::bold, 12,
-                align::centre);
+  // The line stays centred and clear of the logo on both sides.
+  const double room = w - 2 * (logo_x + logo_size + beside_logo_gap);
+  const fitted_line project = project_line(c.document(), name, room);
+  c.draw_string(w / 2, h - 54, project.text, project.size, align::centre);
   const QDateTime now = doc.clock ? doc.clock() : QDateTime::currentDateTime();
   c.draw_string(w / 2, h - 69,
                 QStringLiteral("Date: ") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm")),

@@ -20,7 +20,11 @@ enum class font_face { regular, bold };
 struct encoded_text {
   HPDF_Font font = nullptr;
   QByteArray bytes;
+  bool utf8 = false;  // bytes in UTF-8 (the Unicode font), else one byte a character
 };
+
+// The longest string the PDF library takes, in bytes.
+inline constexpr qsizetype pdf_string_limit = 65535;
 
 struct unicode_font_paths {
   QString regular;  // a TrueType font with Greek, Cyrillic and Arabic letters
@@ -44,6 +48,13 @@ class pdf_document {
   encoded_text encode(const QString& text, font_face face);
   // Width in points of an encoded text at `size`.
   static double width(const encoded_text& text, double size);
+  // The size at which the text fits `room`: `size` when it fits there, else
+  // smaller in proportion, but never below `smallest`.
+  static double size_to_fit(const encoded_text& text, double size, double smallest, double room);
+  // The shortest leading part of the text, in whole characters, that is at
+  // least `room` wide at `size` (the whole text when it is narrower), and
+  // never more than the PDF library's string limit.
+  static encoded_text leading_part(const encoded_text& text, double size, double room);
   // The standard font's ascent and descent, in thousandths of the size.
   double ascent(font_face face) const;
   double descent(font_face face) const;
@@ -83,6 +94,7 @@ class canvas {
  public:
   canvas(pdf_document& doc, HPDF_Page page) : doc_(doc), page_(page) {}
 
+  pdf_document& document() { return doc_; }
   HPDF_Page page() const { return page_; }
   double page_width() const;
   double page_height() const;
@@ -102,11 +114,15 @@ class canvas {
   // the end of the text as `how` says.
   void draw_string(double x, double y, const QString& text, font_face face, double size,
                    align how = align::left);
+  void draw_string(double x, double y, const encoded_text& text, double size,
+                   align how = align::left);
 
   // Texts drawn between these two share one PDF text object; only text
   // drawing and colour changes may happen in between.
   void begin_text();
   void end_text();
+  // A text beyond the PDF library's string limit is drawn as far as the
+  // limit goes.
   void text_at(double x, double y, const encoded_text& text, double size);
 
  private:

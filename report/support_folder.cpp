@@ -12,7 +12,8 @@ const QString support_folder_name = QStringLiteral("_internal");
 }  // namespace
 
 bool has_support_folder(const QString& program_dir) {
-  return !program_dir.isEmpty() && QFileInfo(QDir(program_dir).filePath(support_folder_name)).isDir();
+  return !program_dir.isEmpty() &&
+         QFileInfo(QDir(program_dir).filePath(support_folder_name)).isDir();
 }
 
 QString asset_path(const QString& program_dir, const QString& fallback_dir, const QString& name) {

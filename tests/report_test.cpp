@@ -312,6 +312,67 @@ TEST_F(report_test, empty_project_name_prints_general_project) {
   EXPECT_TRUE(find(words_of(p, 0), QStringLiteral("Project: General Project")));
 }
 
+// The words of the header's project line, whose baseline is 54 points below
+// the top of the page.
+std::vector<word> project_line_words(const pdf& p) {
+  std::vector<word> line;
+  for (const word& w : words_of(p, 0)) {
+    const double baseline = w.bottom - 0.207 * (w.bottom - w.top) / (0.718 + 0.207);
+    if (std::abs(baseline - 54) < 0.5) line.push_back(w);
+  }
+  return line;
+}
+
+// A long project name stays on its line between the logo and the mirror
+// place on the right: it shrinks like an over-wide cell, and below 8 points
+// it is cut with an ellipsis.
+TEST_F(report_test, long_project_name_shrinks_then_is_cut_beside_the_logo) {
+  const QString medium =
+      QStringLiteral("Velmora General Hospital, Extension Block C, Level 2, Substation 4");
+  QString long_latin;
+  while (long_latin.size() < 200) long_latin += QStringLiteral("Velmora Hospital Block C ");
+  long_latin.truncate(200);
+  QString long_greek;
+  while (long_greek.size() < 200) long_greek += QStringLiteral("Ηλεκτρικός Πίνακας ");
+  long_greek.truncate(200);
+  struct name_case {
+    const char* label;
+    QString name;
+    bool cut;
+  };
+  const name_case cases[] = {
+      {"medium", medium, false}, {"latin_200", long_latin, true}, {"greek_200", long_greek, true}};
+  const double logo_right = 40 + 70;
+  for (const name_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const pdf p = write(input_with({stage("1")}, c.name), QString::fromLatin1(c.label));
+    const std::vector<word> line = project_line_words(p);
+    ASSERT_FALSE(line.empty());
+    QStringList texts;
+    double x0 = page_w, x1 = 0;
+    for (const word& w : line) {
+      texts << w.text;
+      x0 = std::min(x0, w.x0);
+      x1 = std::max(x1, w.x1);
+      EXPECT_LT(w.size, 12);
+      EXPECT_GE(w.size, 8 - 0.01);
+    }
+    const QString shown = texts.join(u' ');
+    EXPECT_GT(x0, logo_right);
+    EXPECT_LT(x1, page_w - logo_right);
+    EXPECT_NEAR((x0 + x1) / 2, page_w / 2, 0.5);
+    if (c.cut) {
+      EXPECT_NEAR(line.front().size, 8, 0.01);
+      ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+      const QString kept = shown.chopped(1).mid(QStringLiteral("Project: ").size());
+      EXPECT_TRUE(c.name.simplified().startsWith(kept.simplified())) << shown.toStdString();
+      EXPECT_GT(kept.size(), 40);
+    } else {
+      EXPECT_EQ(shown, QStringLiteral("Project: ") + medium);
+    }
+  }
+}
+
 TEST(report_name, proposed_file_name) {
   EXPECT_EQ(report::default_report_name(QStringLiteral("Plant A")), "Voltage Drop Plant A.pdf");
   EXPECT_EQ(report::default_report_name(QString()), "Voltage Drop .pdf");
@@ -462,6 +523,42 @@ TEST_F(report_test, cell_text_wider_than_its_column_shrinks_into_it) {
   EXPECT_LT(cable->size, 6.5);
   // Centred with its leading blank, so the visible text sits a little right.
   EXPECT_NEAR(cable->centre(), left + widths[8] / 2, 1.0);
+}
+
+// The PDF library takes no string over 65,535 bytes; such a text is cut to
+// what its place shows, and the report is written.
+TEST_F(report_test, texts_beyond_the_pdf_string_limit_are_cut_to_their_place) {
+  struct long_text {
+    const char* name;
+    QString text;
+  };
+  const long_text cases[] = {
+      {"latin", QString(70000, u'W')},
+      {"greek", QString(70000, u'Ω')},  // two bytes each in the Unicode font
+  };
+  for (const long_text& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList row = stage("1");
+    row[8] = c.text;
+    const pdf p = write(input_with({row, stage("2")}, c.text), QString::fromLatin1(c.name));
+    ASSERT_TRUE(p.doc);
+    ASSERT_EQ(p.pages(), 1);
+    const auto words = words_of(p, 0);
+    const auto& widths = report::column_widths();
+    const double left = 40 - 10.2362 + std::accumulate(widths.begin(), widths.begin() + 8, 0.0);
+    const QChar letter = c.text.front();
+    int cell_letters = 0;
+    for (const word& w : words) {
+      if (w.text.isEmpty() || w.text.count(letter) != w.text.size()) continue;
+      if (w.top < 100) continue;  // the header line
+      cell_letters += static_cast<int>(w.text.size());
+      EXPECT_GT(w.x0, left);
+      EXPECT_LT(w.x0, left + widths[8]);
+    }
+    EXPECT_GT(cell_letters, 0);
+    EXPECT_LT(cell_letters, 100);                   // what the cell shows, not the whole text
+    EXPECT_TRUE(find(words, QStringLiteral("2")));  // the next row is there
+  }
 }
 
 TEST_F(report_test, rows_of_13_and_15_cells_print_alike_and_short_rows_print_empty_cells) {
