@@ -20,6 +20,8 @@ constexpr double points_per_cm = 72 / 2.54;
 constexpr double a4_width = 21.0 * points_per_cm;   // 595.2756
 constexpr double a4_height = 29.7 * points_per_cm;  // 841.8898
 
+constexpr double footer_gap = 5;
+
 const paragraph_style heading_2{font_face::bold, 14, 18, 6};
 const paragraph_style heading_3{font_face::bold, 12, 15, 4};
 const paragraph_style body{font_face::regular, 10, 12, 0};
@@ -109,7 +111,9 @@ result<QByteArray, QString> render_report(const report_input& input) {
       body, 6.5});
 
   const report_doc decoration{input.project_name, input.clock, doc.load_png(input.logo_path)};
-  const page_frame a4{a4_width, a4_height, 40, 40, 90, 40};
+  // The flow ends a visible gap above the footer rule, so that a table's
+  // border or a line of text never runs into it.
+  const page_frame a4{a4_width, a4_height, 40, 40, 90, footer_rule_y + footer_gap};
   lay_out(doc, a4, flow, [&](canvas& c) { add_header_footer(c, decoration); });
   return doc.bytes();
 }

@@ -624,12 +624,38 @@ TEST_F(report_test, long_table_continues_with_header_once_and_decoration_on_ever
       EXPECT_EQ(w.text, QStringLiteral("R%1").arg(next));
       ++next;
       EXPECT_GT(w.top, 90);
-      EXPECT_LT(w.bottom, page_h - 40);
+      EXPECT_LT(w.bottom, page_h - 50);
     }
   }
   EXPECT_EQ(next, 201);
   const auto last = words_of(p, p.pages() - 1);
   EXPECT_TRUE(find(last, QStringLiteral("Total VD: 3.70 V (0.92%)")));
+}
+
+// The flow ends 5 points above the footer rule (at 45 points), so that
+// neither a full page's table border nor a totals line at the foot of a page
+// touches it; 44 rows put the totals line there.
+TEST_F(report_test, content_keeps_a_gap_above_the_footer_rule) {
+  auto dark = [](rgb8 c) { return c.r < 160 || c.g < 160 || c.b < 160; };
+  for (int rows = 40; rows <= 52; ++rows) {
+    SCOPED_TRACE(rows);
+    std::vector<QStringList> stages;
+    for (int i = 1; i <= rows; ++i) stages.push_back(stage(QStringLiteral("R%1").arg(i)));
+    const pdf p = write(input_with(stages), QStringLiteral("rows%1.pdf").arg(rows));
+    for (int i = 0; i < p.pages(); ++i) {
+      SCOPED_TRACE(i);
+      const rendered_page img(p, i);
+      int inked = 0;
+      for (double y = 45.5; y <= 49.0; y += 0.5) {
+        for (double x = 20; x < page_w - 20; x += 0.5) inked += dark(img.at(x, y));
+      }
+      EXPECT_EQ(inked, 0);
+      for (const word& w : words_of(p, i)) {
+        if (page_h - w.bottom < 40) continue;  // the footer's own lines
+        EXPECT_LT(w.bottom, page_h - 50) << w.text.toStdString();
+      }
+    }
+  }
 }
 
 // ---- fonts ---------------------------------------------------------------
