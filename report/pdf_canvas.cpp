@@ -130,6 +130,16 @@ double pdf_document::descent(font_face face) const {
   return HPDF_Font_GetDescent(face == font_face::bold ? helvetica_bold_ : helvetica_);
 }
 
+void pdf_document::note_drawn(const encoded_text& text) {
+  if (!text.utf8) return;
+  std::set<char16_t>& codes = drawn_codes_[text.font];
+  // The font's two-byte codes are the characters of the Basic Multilingual
+  // Plane; halves of a surrogate pair have none.
+  for (const QChar c : QString::fromUtf8(text.bytes)) {
+    if (!c.isSurrogate()) codes.insert(c.unicode());
+  }
+}
+
 HPDF_Image pdf_document::load_png(const QString& path) {
   if (path.isEmpty() || !ok()) return nullptr;
   QFile file(path);
@@ -165,6 +175,7 @@ result<QByteArray, QString> pdf_document::bytes() {
     QFile file(face == font_face::bold && !unicode_paths_.bold.isEmpty() ? unicode_paths_.bold
                                                                          : unicode_paths_.regular);
     if (file.open(QIODevice::ReadOnly)) mark_nested_components(font, file.readAll());
+    replace_to_unicode(font, drawn_codes_[font]);
   }
   if (HPDF_SaveToStream(pdf_) != HPDF_OK || !ok()) {
     return failed{ok() ? QStringLiteral("the PDF could not be assembled") : error_};
@@ -269,6 +280,7 @@ void canvas::text_at(double x, double y, const encoded_text& text, double size) 
     text_at(x, y, pdf_document::leading_part(text, size, HUGE_VAL), size);
     return;
   }
+  doc_.note_drawn(text);
   HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y),
                     text.bytes.constData());
 }

@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <map>
+#include <set>
 
 #include "common/result.h"
 
@@ -59,6 +61,10 @@ class pdf_document {
   double ascent(font_face face) const;
   double descent(font_face face) const;
 
+  // Notes the characters of a text drawn on a page, for the embedded font's
+  // ToUnicode map.
+  void note_drawn(const encoded_text& text);
+
   // A PNG image read from the file, or nullptr when it is missing or cannot
   // be read; such a failure leaves the document as it was.
   HPDF_Image load_png(const QString& path);
@@ -81,6 +87,7 @@ class pdf_document {
   HPDF_Font helvetica_bold_ = nullptr;
   HPDF_Font unicode_ = nullptr;
   HPDF_Font unicode_bold_ = nullptr;
+  std::map<HPDF_Font, std::set<char16_t>> drawn_codes_;  // per embedded font
 };
 
 enum class align { left, centre, right };

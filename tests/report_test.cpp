@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-font.h>
+#include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
@@ -12,9 +13,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <iostream>
 #include <memory>
 #include <numeric>
 
+#include "report/embedded_font_patch.h"
 #include "report/report.h"
 #include "report/support_folder.h"
 
@@ -699,6 +702,70 @@ TEST_F(report_test, non_latin_texts_print_as_their_own_characters) {
     if (f.name().find("DejaVuSans") != std::string::npos) embedded |= f.is_embedded();
   }
   EXPECT_TRUE(embedded);
+}
+
+// poppler's complaints about a document, gathered while it is read.
+class poppler_warnings {
+ public:
+  poppler_warnings() { poppler::set_debug_error_function(&poppler_warnings::note, this); }
+  ~poppler_warnings() { poppler::set_debug_error_function(&poppler_warnings::print, nullptr); }
+  const std::vector<std::string>& messages() const { return messages_; }
+
+ private:
+  static void note(const std::string& message, void* self) {
+    static_cast<poppler_warnings*>(self)->messages_.push_back(message);
+  }
+  static void print(const std::string& message, void*) { std::cerr << message << "\n"; }
+  std::vector<std::string> messages_;
+};
+
+// Every embedded font carries a ToUnicode map that readers take (poppler
+// refused the one libharu writes), so the text copies and searches as what
+// was printed.
+TEST_F(report_test, embedded_fonts_map_their_glyphs_back_to_the_text) {
+  const QString greek = QStringLiteral("Ηλεκτρικός Πίνακας");
+  const QString arabic = QStringLiteral("لوحة التوزيع");
+  const pdf p = write(input_with({stage(QStringLiteral("Щит-1"), arabic)}, greek));
+  const poppler_warnings warnings;
+  const pdf read = read_pdf(path());
+  ASSERT_TRUE(read.doc);
+  const QString text = to_qstring(read.page(0)->text());
+  EXPECT_THAT(warnings.messages(), ::testing::IsEmpty());
+  EXPECT_TRUE(text.contains(QStringLiteral("Project: ") + greek)) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Щит-1")));
+  // poppler gives the Arabic back in reading order, in the joined shapes
+  // that were drawn.
+  QString letters;
+  for (const QChar c : text.normalized(QString::NormalizationForm_KC)) {
+    if (c.script() == QChar::Script_Arabic || (c == u' ' && !letters.isEmpty())) letters += c;
+  }
+  EXPECT_EQ(letters.trimmed(), arabic);
+  int embedded = 0;
+  for (const poppler::font_info& f : read.doc->fonts()) embedded += f.is_embedded();
+  EXPECT_EQ(embedded, 2);  // the bold face for the header, the regular for the cells
+}
+
+TEST(to_unicode_cmap, consecutive_codes_as_ranges_within_one_high_byte_others_as_chars) {
+  const QByteArray cmap =
+      report::to_unicode_cmap({u'A', u'B', u'C', u'Z', 0x00FE, 0x00FF, 0x0100, 0x0101, 0x0627});
+  EXPECT_TRUE(cmap.contains("1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange"));
+  EXPECT_TRUE(
+      cmap.contains("3 beginbfrange\n"
+                    "<0041> <0043> <0041>\n"
+                    "<00FE> <00FF> <00FE>\n"
+                    "<0100> <0101> <0100>\n"
+                    "endbfrange"))
+      << cmap.toStdString();
+  EXPECT_TRUE(cmap.contains("2 beginbfchar\n<005A> <005A>\n<0627> <0627>\nendbfchar"));
+  EXPECT_FALSE(cmap.contains("cidrange"));
+
+  // At most 100 lines to a block.
+  std::set<char16_t> spread;
+  for (char16_t c = 0x0400; c < 0x0400 + 2 * 150; c += 2) spread.insert(c);
+  const QByteArray many = report::to_unicode_cmap(spread);
+  EXPECT_TRUE(many.contains("100 beginbfchar\n"));
+  EXPECT_TRUE(many.contains("50 beginbfchar\n"));
+  EXPECT_FALSE(many.contains("bfrange"));
 }
 
 // Letters built from a letter that is itself built from others (in DejaVu
