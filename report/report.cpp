@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QTextBoundaryFinder>
 
 #include "project/row_values.h"
 #include "report/flow.h"
@@ -82,7 +83,20 @@ const std::array<double, column_count>& column_widths() {
 }
 
 QString default_report_name(const QString& project_name) {
-  return QStringLiteral("Voltage Drop %1.pdf").arg(project_name);
+  const QString prefix = QStringLiteral("Voltage Drop ");
+  const QString suffix = QStringLiteral(".pdf");
+  qsizetype room = file_name_limit - prefix.toUtf8().size() - suffix.toUtf8().size();
+  if (project_name.toUtf8().size() <= room) return prefix + project_name + suffix;
+  // Whole characters (graphemes) of the name while they fit.
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, project_name);
+  qsizetype kept = 0;
+  for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
+    const qsizetype bytes = QStringView(project_name).mid(kept, end - kept).toUtf8().size();
+    if (bytes > room) break;
+    room -= bytes;
+    kept = end;
+  }
+  return prefix + project_name.left(kept) + suffix;
 }
 
 result<QByteArray, QString> render_report(const report_input& input) {

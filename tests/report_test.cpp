@@ -379,6 +379,43 @@ TEST_F(report_test, long_project_name_shrinks_then_is_cut_beside_the_logo) {
 TEST(report_name, proposed_file_name) {
   EXPECT_EQ(report::default_report_name(QStringLiteral("Plant A")), "Voltage Drop Plant A.pdf");
   EXPECT_EQ(report::default_report_name(QString()), "Voltage Drop .pdf");
+  const QString fits(255 - 17, u'x');  // "Voltage Drop " and ".pdf" take 17 bytes
+  EXPECT_EQ(report::default_report_name(fits), "Voltage Drop " + fits + ".pdf");
+}
+
+// A name longer than a file name may be is cut at a whole character so that
+// "Voltage Drop {project}.pdf" keeps to 255 bytes and ends in ".pdf".
+TEST(report_name, long_project_name_is_shortened_to_the_file_name_limit) {
+  struct long_name {
+    const char* label;
+    QString name;
+    qsizetype character;  // UTF-16 units of the repeated character
+  };
+  const long_name cases[] = {
+      {"latin", QString(300, u'A'), 1},
+      {"greek", QString(300, u'Ω'), 1},                                   // 2 bytes each
+      {"emoji", QString::fromUtf8("\xF0\x9F\x94\x8C").repeated(100), 2},  // 4 bytes, a pair
+      {"accented", QStringLiteral("e\u0301").repeated(100), 2},           // a letter and its mark
+  };
+  for (const long_name& c : cases) {
+    SCOPED_TRACE(c.label);
+    const QString proposed = report::default_report_name(c.name);
+    const QByteArray bytes = proposed.toUtf8();
+    EXPECT_LE(bytes.size(), 255);
+    EXPECT_GT(bytes.size(), 255 - 4);  // no more cut off than one character
+    EXPECT_TRUE(proposed.startsWith(QStringLiteral("Voltage Drop ")));
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral(".pdf")));
+    const QString kept = proposed.mid(13).chopped(4);
+    EXPECT_TRUE(c.name.startsWith(kept));
+    EXPECT_EQ(kept.size() % c.character, 0) << "a character cut in half";
+  }
+}
+
+// The proposed name is one the file system takes.
+TEST_F(report_test, report_is_written_under_the_proposed_name_of_a_long_project) {
+  const QString name = QString(300, u'P');
+  const pdf p = write(input_with({stage("1")}, name), report::default_report_name(name));
+  EXPECT_EQ(p.pages(), 1);
 }
 
 // The window and tridano-cli find the logo by the same rule.
