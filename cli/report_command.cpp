@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "project/project_file.h"
 #include "report/report.h"
+#include "report/support_folder.h"
 
 namespace cli {
 
@@ -46,14 +47,9 @@ int usage_error(const QString& text, streams io) {
 // The logo as the window finds it: in "_internal" beside the program when
 // that folder exists, else in the current folder.
 QString logo_path() {
-  const QString name = QStringLiteral("logo.png");
-  if (QCoreApplication::instance()) {
-    const QDir program(QCoreApplication::applicationDirPath());
-    if (program.exists(QStringLiteral("_internal"))) {
-      return QDir::cleanPath(program.filePath(QStringLiteral("_internal/") + name));
-    }
-  }
-  return QDir::cleanPath(QDir(QDir::currentPath()).filePath(name));
+  const QString program_dir =
+      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+  return report::asset_path(program_dir, QString(), QStringLiteral("logo.png"));
 }
 
 // The name the window proposes, kept to one file in the current folder: a

@@ -16,6 +16,7 @@
 
 #include "calc/number.h"
 #include "calc/stage.h"
+#include "project/json_text.h"
 #include "project/row_values.h"
 
 namespace project {
@@ -32,111 +33,6 @@ QByteArray platform_line_end() {
 // Writing
 
 namespace {
-
-// A growing byte buffer written through a cursor: the writer emits short
-// pieces by the million, and plain pointer writes keep that cheap.
-class byte_sink {
- public:
-  explicit byte_sink(qsizetype expected) {
-    buffer_.resize(std::max<qsizetype>(expected, 256));
-    begin_ = cur_ = buffer_.data();
-    end_ = begin_ + buffer_.size();
-  }
-
-  // Room for n more bytes at the returned pointer; valid until the next call.
-  char* room(qsizetype n) {
-    if (end_ - cur_ < n) grow(n);
-    return cur_;
-  }
-  void advance(qsizetype n) { cur_ += n; }
-  void put(const char* bytes, qsizetype n) {
-    std::memcpy(room(n), bytes, static_cast<std::size_t>(n));
-    cur_ += n;
-  }
-  void put(const QByteArray& bytes) { put(bytes.constData(), bytes.size()); }
-  void put(char c) {
-    *room(1) = c;
-    ++cur_;
-  }
-  QByteArray take() && {
-    buffer_.resize(cur_ - begin_);
-    return std::move(buffer_);
-  }
-
- private:
-  void grow(qsizetype n) {
-    const qsizetype used = cur_ - begin_;
-    buffer_.resize(std::max(buffer_.size() * 2, used + n));
-    begin_ = buffer_.data();
-    cur_ = begin_ + used;
-    end_ = begin_ + buffer_.size();
-  }
-
-  QByteArray buffer_;
-  char* begin_;
-  char* cur_;
-  char* end_;
-};
-
-// Appends the text as a JSON string literal that holds ASCII only: every
-// UTF-16 code unit outside the printable ASCII range becomes \uXXXX (so a
-// character above U+FFFF comes out as its surrogate pair). A surrogate
-// without its partner is no character and no reader takes it back: it is
-// written as U+FFFD, so that every saved file loads again.
-void append_string(byte_sink& out, QStringView text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  const char16_t* p = text.utf16();
-  const char16_t* const end = p + text.size();
-  // At most six bytes per code unit, plus the quotes.
-  char* dst = out.room(text.size() * 6 + 2);
-  char* const first = dst;
-  *dst++ = '"';
-  for (; p != end; ++p) {
-    char16_t u = *p;
-    if (u >= 0x20 && u < 0x7f && u != '"' && u != '\\') {
-      *dst++ = static_cast<char>(u);
-      continue;
-    }
-    if (QChar::isSurrogate(u)) {
-      const bool paired = QChar::isHighSurrogate(u)
-                              ? p + 1 != end && QChar::isLowSurrogate(p[1])
-                              : p != text.utf16() && QChar::isHighSurrogate(p[-1]);
-      if (!paired) u = 0xfffd;
-    }
-    *dst++ = '\\';
-    switch (u) {
-      case '"':
-        *dst++ = '"';
-        break;
-      case '\\':
-        *dst++ = '\\';
-        break;
-      case '\b':
-        *dst++ = 'b';
-        break;
-      case '\f':
-        *dst++ = 'f';
-        break;
-      case '\n':
-        *dst++ = 'n';
-        break;
-      case '\r':
-        *dst++ = 'r';
-        break;
-      case '\t':
-        *dst++ = 't';
-        break;
-      default:
-        *dst++ = 'u';
-        *dst++ = hex[(u >> 12) & 15];
-        *dst++ = hex[(u >> 8) & 15];
-        *dst++ = hex[(u >> 4) & 15];
-        *dst++ = hex[u & 15];
-    }
-  }
-  *dst++ = '"';
-  out.advance(dst - first);
-}
 
 // False when the text cannot be a whole number: it holds an ASCII character
 // that is neither a digit, a sign, an underscore nor white space. Other
@@ -176,7 +72,7 @@ void append_cell(byte_sink& out, const QString& cell) {
       return;
     }
   }
-  append_string(out, cell);
+  append_json_string(out, cell);
 }
 
 void append_member(byte_sink& out, const char* key, const QString& value, bool last,
@@ -184,7 +80,7 @@ void append_member(byte_sink& out, const char* key, const QString& value, bool l
   out.put("        \"", 9);
   out.put(key, static_cast<qsizetype>(std::strlen(key)));
   out.put("\": ", 3);
-  append_string(out, value);
+  append_json_string(out, value);
   if (!last) out.put(',');
   out.put(line_end);
 }

@@ -21,6 +21,40 @@ double centred_baseline(const pdf_document& doc, font_face face, double size, do
   return top - (height - (a - d)) / 2 - a;
 }
 
+// The lines of `text` that fit in `width` at `size`: broken at blanks, and
+// inside a word only when the word alone is too wide.
+QStringList wrap_lines(pdf_document& doc, const QString& text, font_face face, double size,
+                       double width) {
+  QStringList lines;
+  const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  auto fits = [&](const QString& s) {
+    return pdf_document::width(doc.encode(s, face), size) <= width + epsilon;
+  };
+  QString line;
+  for (const QString& word : words) {
+    const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (fits(candidate)) {
+      line = candidate;
+      continue;
+    }
+    if (!line.isEmpty()) lines.append(line);
+    line.clear();
+    // A word wider than the line is broken where it reaches the edge.
+    QString piece;
+    for (QChar ch : word) {
+      // The two halves of a surrogate pair stay together.
+      if (!piece.isEmpty() && !ch.isLowSurrogate() && !fits(piece + ch)) {
+        lines.append(piece);
+        piece.clear();
+      }
+      piece += ch;
+    }
+    line = piece;
+  }
+  if (!line.isEmpty()) lines.append(line);
+  return lines;
+}
+
 class flow_writer {
  public:
   flow_writer(pdf_document& doc, const page_frame& frame,
@@ -193,38 +227,6 @@ class flow_writer {
 };
 
 }  // namespace
-
-QStringList wrap_lines(pdf_document& doc, const QString& text, font_face face, double size,
-                       double width) {
-  QStringList lines;
-  const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  auto fits = [&](const QString& s) {
-    return pdf_document::width(doc.encode(s, face), size) <= width + epsilon;
-  };
-  QString line;
-  for (const QString& word : words) {
-    const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-    if (fits(candidate)) {
-      line = candidate;
-      continue;
-    }
-    if (!line.isEmpty()) lines.append(line);
-    line.clear();
-    // A word wider than the line is broken where it reaches the edge.
-    QString piece;
-    for (QChar ch : word) {
-      // The two halves of a surrogate pair stay together.
-      if (!piece.isEmpty() && !ch.isLowSurrogate() && !fits(piece + ch)) {
-        lines.append(piece);
-        piece.clear();
-      }
-      piece += ch;
-    }
-    line = piece;
-  }
-  if (!line.isEmpty()) lines.append(line);
-  return lines;
-}
 
 void lay_out(pdf_document& doc, const page_frame& frame, const std::vector<flow_element>& elements,
              const std::function<void(canvas&)>& decorate) {

@@ -8,17 +8,12 @@
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
 
 #include "common/result.h"
 
 namespace report {
 
 enum class font_face { regular, bold };
-
-// The text as WinAnsi (Windows-1252) bytes, or nullopt when a character of it
-// has no place there. Tabs and line breaks become blanks.
-std::optional<QByteArray> to_winansi(const QString& text);
 
 // A text ready to draw: the font that shows it and the bytes in that font's
 // encoding.
@@ -38,8 +33,6 @@ class pdf_document {
   ~pdf_document();
   pdf_document(const pdf_document&) = delete;
   pdf_document& operator=(const pdf_document&) = delete;
-
-  HPDF_Doc handle() const { return pdf_; }
 
   // False once libharu reported an error (or a text found no font); the
   // reason then says what went wrong first.
@@ -90,7 +83,6 @@ class canvas {
  public:
   canvas(pdf_document& doc, HPDF_Page page) : doc_(doc), page_(page) {}
 
-  pdf_document& document() { return doc_; }
   HPDF_Page page() const { return page_; }
   double page_width() const;
   double page_height() const;

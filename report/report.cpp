@@ -34,11 +34,29 @@ QStringList printed_cells(const QStringList& row) {
   return out;
 }
 
+// A Unicode font that this machine has (regular or bold face), or empty.
+QString find_unicode_font(bool bold) {
+  QStringList candidates;
+  const QString windows = QDir::fromNativeSeparators(qEnvironmentVariable("WINDIR"));
+  if (!windows.isEmpty()) {
+    candidates << windows + (bold ? QStringLiteral("/Fonts/segoeuib.ttf")
+                                  : QStringLiteral("/Fonts/segoeui.ttf"))
+               << windows + (bold ? QStringLiteral("/Fonts/arialbd.ttf")
+                                  : QStringLiteral("/Fonts/arial.ttf"));
+  }
+  for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/local/share/fonts/"}) {
+    candidates << QString::fromLatin1(dir) + (bold ? QStringLiteral("DejaVuSans-Bold.ttf")
+                                                   : QStringLiteral("DejaVuSans.ttf"));
+  }
+  for (const QString& c : candidates) {
+    if (QFile::exists(c)) return c;
+  }
+  return {};
+}
+
 }  // namespace
 
 const QString FOOTER_WEB_ADDRESS = QStringLiteral(TRIDANO_FOOTER_WEB_ADDRESS);
-
-QString footer_web_address() { return FOOTER_WEB_ADDRESS; }
 
 const std::array<QString, column_count>& column_headings() {
   static const std::array<QString, column_count> headings{
@@ -63,25 +81,6 @@ const std::array<double, column_count>& column_widths() {
 
 QString default_report_name(const QString& project_name) {
   return QStringLiteral("Voltage Drop %1.pdf").arg(project_name);
-}
-
-QString find_unicode_font(bool bold) {
-  QStringList candidates;
-  const QString windows = QDir::fromNativeSeparators(qEnvironmentVariable("WINDIR"));
-  if (!windows.isEmpty()) {
-    candidates << windows + (bold ? QStringLiteral("/Fonts/segoeuib.ttf")
-                                  : QStringLiteral("/Fonts/segoeui.ttf"))
-               << windows + (bold ? QStringLiteral("/Fonts/arialbd.ttf")
-                                  : QStringLiteral("/Fonts/arial.ttf"));
-  }
-  for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/local/share/fonts/"}) {
-    candidates << QString::fromLatin1(dir) + (bold ? QStringLiteral("DejaVuSans-Bold.ttf")
-                                                   : QStringLiteral("DejaVuSans.ttf"));
-  }
-  for (const QString& c : candidates) {
-    if (QFile::exists(c)) return c;
-  }
-  return {};
 }
 
 result<QByteArray, QString> render_report(const report_input& input) {

@@ -17,28 +17,12 @@
 
 #include "app/dialogs.h"
 #include "app/tridano.h"
+#include "scripted_dialogs.h"
 #include "update_fixture.h"
 
 namespace {
 
 using namespace update_fixture;
-
-// Records every box; never blocks.
-struct recording_dialogs : dialogs {
-  struct box {
-    box_kind kind;
-    QString title, text;
-  };
-  std::vector<box> shown;
-  void show_message(box_kind kind, const QString& title, const QString& text) override {
-    shown.push_back({kind, title, text});
-  }
-  QString ask_save_path(const QString&, const QString&, const QString&, const QString&,
-                        const QString&) override {
-    return {};
-  }
-  QString ask_open_path(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 class window_update : public update_env {
  protected:
@@ -115,7 +99,7 @@ class window_update : public update_env {
         << "the button is still placed in the bar";
   }
 
-  recording_dialogs boxes;
+  scripted_dialogs boxes;
   std::unique_ptr<tridano> w;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "qt_print.h"
+#include "worked_examples.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,20 +56,39 @@ QStringList split_args(const char* line) {
   return QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
 }
 
+// The options that give `e`'s stage, every input named.
+QStringList options_of(const worked::example& e) {
+  QStringList out{
+      "--from",     e.from,        "--to",       e.to,       "--phase", e.phase,  "--voltage",
+      e.voltage,    "--power",     e.power,      "--unit",   e.unit,    "--pf",   e.power_factor,
+      "--core",     e.core_type,   "--material", e.material, "--size",  e.size,   "--insulation",
+      e.insulation, "--formation", e.formation,  "--length", e.length,  "--runs", e.runs};
+  if (e.typed_figure) out << "--mv-amp" << e.typed_figure;
+  return out;
+}
+
+// The row as `calc --json` prints it.
+QString json_row(const worked::example& e) {
+  QStringList quoted;
+  for (const QString& c : e.row()) quoted << u'"' + c + u'"';
+  return u'[' + quoted.join(QStringLiteral(", ")) + u']';
+}
+
 TEST(cli_calc, worked_examples_as_json) {
+  for (const worked::example& e : worked::examples) {
+    auto r = run_cli(QStringList{"calc"} + options_of(e) + QStringList{"--json"});
+    EXPECT_EQ(r.status, 0) << e.name << "\n" << r.err.toStdString();
+    EXPECT_EQ(r.out, json_row(e) + u'\n') << e.name;
+  }
+}
+
+TEST(cli_calc, defaults_and_option_values_as_json) {
   struct c {
     const char* args;
     const char* cells;
   };
   const c cases[] = {
-      {"calc --power 100 --size 95 --from Source --to Load --json",
-       R"(["Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "1", " 95 Copper/XLPE", "0.347", "50.0", "3.13", "0.78", "Multi-Core", "Flat"])"},
-      {"calc --power 100 --size 95 --from Source --to Load --unit kVA --json",
-       R"(["Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kVA", "144.34", "1", " 95 Copper/XLPE", "0.347", "50.0", "2.50", "0.63", "Multi-Core", "Flat"])"},
-      {"calc --from Source --to Load --phase 1-Phase --voltage 230 --power 5 --unit kVA --pf 0.9 "
-       "--core Single-Core --material Aluminium --size 16 --insulation PVC --formation Trefoil "
-       "--length 30 --runs 2.7 --json",
-       R"(["Source", "Load", "1-Phase", "230.0", "0.9", "5.0 kVA", "21.74", "2", " 16 Aluminium/PVC", "3.283", "30.0", "1.07", "0.47", "Single-Core", "Trefoil"])"},
+      // a value joined to its option by '='
       {"calc --power 100 --size 95 --from Source --to Load --mv-amp 0.9570 --length 120 --runs=2 "
        "--json",
        R"(["Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "2", " 95 Copper/XLPE", "0.957", "120.0", "10.36", "2.59", "Multi-Core", "Flat"])"},
@@ -243,41 +263,26 @@ TEST(cli_project, add_then_show_round_trips_the_worked_examples) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath("PLANT.tdn");
-  const char* const adds[] = {
-      "--power 100 --size 95 --from Source --to Load --project Plant",
-      "--power 100 --size 95 --from Source --to Load --unit kVA",
-      "--from Source --to Load --phase 1-Phase --voltage 230 --power 5 --unit kVA --pf 0.9 "
-      "--core Single-Core --material Aluminium --size 16 --insulation PVC --formation Trefoil "
-      "--length 30 --runs 2.7",
-      // back to the first row's choices, which the file no longer holds
-      "--power 100 --size 95 --from Source --to Load --mv-amp 0.9570 --length 120 --runs 2 --phase "
-      "3-Phase "
-      "--unit kW --core Multi-Core --material Copper --insulation XLPE --formation Flat",
-  };
-  for (const char* a : adds) {
-    auto r = run_cli(QStringList{QStringLiteral("add"), path} + split_args(a));
-    ASSERT_EQ(r.status, 0) << a << "\n" << r.err.toStdString();
+  // Every add names all its choices: the file keeps only the last add's.
+  for (const worked::example& e : worked::examples) {
+    QStringList args = QStringList{QStringLiteral("add"), path} + options_of(e);
+    if (&e == &worked::examples.front())
+      args << "--project"
+           << "Plant";
+    auto r = run_cli(args);
+    ASSERT_EQ(r.status, 0) << e.name << "\n" << r.err.toStdString();
   }
   const QJsonObject shown = show_json(path);
   const QJsonArray rows = shown["table_data"].toArray();
   ASSERT_EQ(rows.size(), 4);
-  EXPECT_EQ(strings(rows[0]), (QStringList{"Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW",
-                                           "180.42", "1", " 95 Copper/XLPE", "0.347", "50.0",
-                                           "3.13", "0.78", "Multi-Core", "Flat"}));
-  EXPECT_EQ(strings(rows[1])[5], "100.0 kVA");
-  EXPECT_EQ(strings(rows[1]).mid(11, 2), (QStringList{"2.50", "0.63"}));
-  EXPECT_EQ(strings(rows[2]), (QStringList{"Source", "Load", "1-Phase", "230.0", "0.9", "5.0 kVA",
-                                           "21.74", "2", " 16 Aluminium/PVC", "3.283", "30.0",
-                                           "1.07", "0.47", "Single-Core", "Trefoil"}));
-  EXPECT_EQ(strings(rows[3]).mid(6, 7),
-            (QStringList{"180.42", "2", " 95 Copper/XLPE", "0.957", "120.0", "10.36", "2.59"}));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(strings(rows[i]), worked::examples[i].row()) << i;
 
   const QJsonObject context = shown["project_context"].toObject();
   EXPECT_EQ(context["project_name"].toString(), "Plant");  // kept from the first add
   EXPECT_EQ(context["p_unit"].toString(), "kW");
   EXPECT_EQ(context["core_type"].toString(), "Multi-Core");
   const QJsonObject totals = shown["totals"].toObject();
-  EXPECT_EQ(totals["text"].toString(), "Total VD: 17.06 V (4.47%)");
+  EXPECT_EQ(totals["text"].toString(), worked::all_four_total);
   EXPECT_DOUBLE_EQ(totals["percent"].toDouble(), 4.47);
   EXPECT_EQ(totals["colour"].toString(), "white");
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "qt_print.h"
+#include "worked_examples.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,14 +17,13 @@
 #include <unistd.h>
 #endif
 
+#include "project/json_text.h"
 #include "project/project_file.h"
 #include "project/row_values.h"
 
 namespace {
 
-const QStringList first_example = {"Source",   "Load",   "3-Phase", "400.0",           "0.8",
-                                   "100.0 kW", "180.42", "1",       " 95 Copper/XLPE", "0.347",
-                                   "50.0",     "3.13",   "0.78",    "Multi-Core",      "Flat"};
+const QStringList first_example = worked::examples[0].row();
 
 const char* const default_context_lines =
     "{\n"
@@ -99,6 +99,50 @@ INSTANTIATE_TEST_SUITE_P(
                     cell_case{u"\U0001D7D7", true, u"9"},  // a digit above U+FFFF
                     cell_case{u"- 5", false, u"- 5"}, cell_case{u"1_", false, u"1_"},
                     cell_case{u"0x10", false, u"0x10"}, cell_case{u"\u00bd", false, u"\u00bd"}));
+
+// --- JSON string literals -----------------------------------------------------
+
+struct literal_case {
+  const char* name;
+  const char16_t* text;
+  const char* ascii;    // as the project file writes it
+  const char* unicode;  // as text for people: only what JSON needs escaped
+  friend void PrintTo(const literal_case& c, std::ostream* os) { *os << c.name; }
+};
+
+class json_string_cases : public testing::TestWithParam<literal_case> {};
+
+TEST_P(json_string_cases, escape_what_each_form_needs) {
+  const literal_case& c = GetParam();
+  const QString text = QStringView(c.text).toString();  // keeps a leading U+FEFF
+  EXPECT_EQ(project::json_string(text, project::json_chars::ascii), QByteArray(c.ascii));
+  EXPECT_EQ(project::json_string(text, project::json_chars::unicode), QByteArray(c.unicode));
+}
+
+const literal_case literal_cases[] = {
+    {"empty", u"", "\"\"", "\"\""},
+    {"plain_ascii_and_solidus", u"a/b 1", "\"a/b 1\"", "\"a/b 1\""},
+    {"quote_and_backslash", u"\"\\", "\"\\\"\\\\\"", "\"\\\"\\\\\""},
+    {"short_escapes", u"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\"", "\"\\b\\f\\n\\r\\t\""},
+    {"other_controls_and_delete", u"\u0001\u001f\u007f", "\"\\u0001\\u001f\\u007f\"",
+     "\"\\u0001\\u001f\\u007f\""},
+    {"accented_letter", u"\u00e9", "\"\\u00e9\"", "\"\xc3\xa9\""},
+    {"arabic_letter", u"\u0628", "\"\\u0628\"", "\"\xd8\xa8\""},
+    {"byte_order_mark_character", u"\ufeffP", "\"\\ufeffP\"", "\"\xef\xbb\xbfP\""},
+    {"above_u_ffff", u"\U0001F600", "\"\\ud83d\\ude00\"", "\"\xf0\x9f\x98\x80\""},
+    {"lone_high_surrogate", u"a\xd800", "\"a\\ufffd\"", "\"a\xef\xbf\xbd\""},
+    {"lone_low_surrogate",
+     u"\xdc00"
+     u"b",
+     "\"\\ufffdb\"",
+     "\"\xef\xbf\xbd"
+     "b\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(project, json_string_cases, testing::ValuesIn(literal_cases),
+                         [](const testing::TestParamInfo<literal_case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // --- Writing ------------------------------------------------------------------
 
