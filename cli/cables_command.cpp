@@ -4,9 +4,13 @@
 #include "calc/number.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "project/json_text.h"
 
 namespace cli {
 namespace {
+
+// --json output is read by people too: text beyond ASCII stays as it is.
+constexpr auto for_people = project::json_chars::unicode;
 
 using entry = calc::cable_table::entry;
 using figures = std::span<const entry* const>;
@@ -113,27 +117,27 @@ void print_text(figures all, QTextStream& out) {
 // A JSON object with one member per run of `key`, the member's value being
 // what `value` writes of the run.
 template <class Key, class Value>
-QString object_by(figures all, Key key, Value value) {
-  QStringList members;
+QByteArray object_by(figures all, Key key, Value value) {
+  QByteArrayList members;
   for (figures run : runs_by(all, key)) {
-    members << json_string(key(*run.front())) + QStringLiteral(": ") + value(run);
+    members << project::json_string(key(*run.front()), for_people) + ": " + value(run);
   }
-  return u'{' + members.join(QStringLiteral(", ")) + u'}';
+  return '{' + members.join(", ") + '}';
 }
 
-QString figure_json(figures one) { return calc::number_text(one.front()->mv_amp); }
+QByteArray figure_json(figures one) { return calc::number_text(one.front()->mv_amp).toLatin1(); }
 
 // Multi-core cable has one figure per insulation, single-core one per formation.
-QString insulation_json(figures insulation) {
+QByteArray insulation_json(figures insulation) {
   if (insulation.front()->formation.isEmpty()) return figure_json(insulation);
   return object_by(insulation, formation_of, figure_json);
 }
 
-QString size_json(figures size) { return object_by(size, insulation_of, insulation_json); }
+QByteArray size_json(figures size) { return object_by(size, insulation_of, insulation_json); }
 
-QString material_json(figures material) { return object_by(material, size_of, size_json); }
+QByteArray material_json(figures material) { return object_by(material, size_of, size_json); }
 
-QString core_json(figures core) { return object_by(core, material_of, material_json); }
+QByteArray core_json(figures core) { return object_by(core, material_of, material_json); }
 
 void print_json(figures all, QTextStream& out) {
   out << object_by(all, core_of, core_json) << "\n";

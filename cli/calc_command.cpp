@@ -1,9 +1,13 @@
 #include "calc/stage.h"
 #include "cli/commands.h"
 #include "cli/stage_options.h"
+#include "project/json_text.h"
 
 namespace cli {
 namespace {
+
+// --json output is read by people too: text beyond ASCII stays as it is.
+constexpr auto for_people = project::json_chars::unicode;
 
 const QString json_option = QStringLiteral("json");
 
@@ -36,16 +40,16 @@ QString kind_name(box_kind k) {
 void print_failure(const message& m, bool json, streams io) {
   io.err << m.title << ": " << m.text << "\n";
   if (json) {
-    io.out << "{\"kind\": " << json_string(kind_name(m.kind))
-           << ", \"title\": " << json_string(m.title) << ", \"message\": " << json_string(m.text)
-           << "}\n";
+    io.out << "{\"kind\": " << project::json_string(kind_name(m.kind), for_people)
+           << ", \"title\": " << project::json_string(m.title, for_people)
+           << ", \"message\": " << project::json_string(m.text, for_people) << "}\n";
   }
 }
 
 void print_json(const calc::stage_row& row, QTextStream& out) {
-  QStringList cells;
-  for (const QString& c : row) cells << json_string(c);
-  out << "[" << cells.join(QStringLiteral(", ")) << "]\n";
+  QByteArrayList cells;
+  for (const QString& c : row) cells << project::json_string(c, for_people);
+  out << "[" << cells.join(", ") << "]\n";
 }
 
 // The 13 shown cells, one per line under their headings.

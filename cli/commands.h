@@ -25,7 +25,4 @@ int run_show(const QStringList& args, streams io);
 int run_add(const QStringList& args, streams io);
 int run_report(const QStringList& args, streams io);
 
-// Formats one JSON string literal (used by every --json output).
-QString json_string(const QString& text);
-
 }  // namespace cli

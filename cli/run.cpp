@@ -62,8 +62,8 @@ const std::vector<command>& commands() {
       {QStringLiteral("cables"), QStringLiteral("print the built-in cable table"), run_cables},
       {QStringLiteral("show"),
        QStringLiteral("print a project file's name, choices, rows and totals"), run_show},
-      {QStringLiteral("add"),
-       QStringLiteral("compute one stage and append it to a project file"), run_add},
+      {QStringLiteral("add"), QStringLiteral("compute one stage and append it to a project file"),
+       run_add},
       {QStringLiteral("report"), QStringLiteral("write the PDF report of a project file"),
        run_report},
   };

@@ -4,10 +4,14 @@
 #include "calc/stage.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "project/json_text.h"
 #include "project/project_file.h"
 
 namespace cli {
 namespace {
+
+// --json output is read by people too: text beyond ASCII stays as it is.
+constexpr auto for_people = project::json_chars::unicode;
 
 const char* const show_usage = "usage: tridano-cli show FILE [--json]\n";
 const QString json_option = QStringLiteral("json");
@@ -39,12 +43,13 @@ void print_json(QTextStream& out, const project::project_data& data) {
   out << "{\"project_context\": ";
   if (data.context) {
     const project::project_context& c = *data.context;
-    out << "{\"project_name\": " << json_string(c.project_name)
-        << ", \"p_unit\": " << json_string(c.p_unit) << ", \"phase\": " << json_string(c.phase)
-        << ", \"material\": " << json_string(c.material)
-        << ", \"core_type\": " << json_string(c.core_type)
-        << ", \"insulation\": " << json_string(c.insulation)
-        << ", \"formation\": " << json_string(c.formation) << "}";
+    out << "{\"project_name\": " << project::json_string(c.project_name, for_people)
+        << ", \"p_unit\": " << project::json_string(c.p_unit, for_people)
+        << ", \"phase\": " << project::json_string(c.phase, for_people)
+        << ", \"material\": " << project::json_string(c.material, for_people)
+        << ", \"core_type\": " << project::json_string(c.core_type, for_people)
+        << ", \"insulation\": " << project::json_string(c.insulation, for_people)
+        << ", \"formation\": " << project::json_string(c.formation, for_people) << "}";
   } else {
     out << "null";
   }
@@ -55,14 +60,14 @@ void print_json(QTextStream& out, const project::project_data& data) {
     const QStringList& cells = data.rows[r];
     for (qsizetype c = 0; c < cells.size(); ++c) {
       if (c > 0) out << ", ";
-      out << json_string(cells[c]);
+      out << project::json_string(cells[c], for_people);
     }
     out << "]";
   }
   out << "], \"totals\": {\"volts\": " << json_number(data.totals.volts)
       << ", \"percent\": " << json_number(data.totals.percent)
-      << ", \"text\": " << json_string(data.totals.text)
-      << ", \"colour\": " << json_string(data.totals.colour) << "}}\n";
+      << ", \"text\": " << project::json_string(data.totals.text, for_people)
+      << ", \"colour\": " << project::json_string(data.totals.colour, for_people) << "}}\n";
 }
 
 void print_text(QTextStream& out, const project::project_data& data) {

@@ -372,6 +372,9 @@ TEST(cli_project, show_lists_context_rows_and_totals) {
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   const QStringList lines = r.out.split(u'\n');
   EXPECT_EQ(lines[0].simplified(), QString::fromUtf8("Project name: Pl\xc3\xa4nt"));
+  // --json is read by people too: the name is not escaped
+  EXPECT_TRUE(run_cli({"show", path, "--json"})
+                  .out.contains(QString::fromUtf8("{\"project_name\": \"Pl\xc3\xa4nt\", ")));
   EXPECT_TRUE(r.out.contains(QRegularExpression("\nCore type: +Multi-Core\n")));
   EXPECT_TRUE(
       r.out.contains(QRegularExpression("\nFrom +To +Phase +Volt \\(V\\) .* VD \\(%\\)\n")));
