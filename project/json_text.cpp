@@ -102,8 +102,9 @@ void append_json_string(byte_sink& out, QStringView text, json_chars chars) {
       continue;
     }
     const bool high = QChar::isHighSurrogate(u);
-    const bool paired = high ? p + 1 != end && QChar::isLowSurrogate(p[1])
-                             : QChar::isLowSurrogate(u) && p != begin && QChar::isHighSurrogate(p[-1]);
+    const bool paired =
+        high ? p + 1 != end && QChar::isLowSurrogate(p[1])
+             : QChar::isLowSurrogate(u) && p != begin && QChar::isHighSurrogate(p[-1]);
     if (QChar::isSurrogate(u) && !paired) u = 0xfffd;
     if (chars == json_chars::ascii) {
       dst = put_u_escape(dst, u);
