@@ -5,7 +5,8 @@
 namespace cli {
 
 const option& limit_option() {
-  static const option limit{{QStringLiteral("limit")}, QStringLiteral("PCT"),
+  static const option limit{{QStringLiteral("limit")},
+                            QStringLiteral("PCT"),
                             QStringLiteral("the drop limit in % (default 5)")};
   return limit;
 }

@@ -19,8 +19,8 @@ const char* const network_usage = "usage: tridano-cli network FILE [--limit PCT]
 const QString json_option = QStringLiteral("json");
 
 const std::vector<option>& network_options() {
-  static const std::vector<option> options{
-      limit_option(), {{json_option}, {}, QStringLiteral("one JSON object")}};
+  static const std::vector<option> options{limit_option(),
+                                           {{json_option}, {}, QStringLiteral("one JSON object")}};
   return options;
 }
 
@@ -129,13 +129,14 @@ void print_text(QTextStream& out, const calc::network& net, const std::vector<in
       QString path = calc::path_names(net, i).join(QStringLiteral(" > "));
       if (p.percent > limit) path += QStringLiteral("   above the limit");
       if (p.mixed_voltage) path += QStringLiteral("   voltages differ along the path");
-      lines.push_back({net.name_of(p), calc::fixed_text(p.percent, 2),
-                       calc::fixed_text(p.volts, 2), calc::number_text(p.length), path});
+      lines.push_back({net.name_of(p), calc::fixed_text(p.percent, 2), calc::fixed_text(p.volts, 2),
+                       calc::number_text(p.length), path});
     }
     std::vector<qsizetype> width(heads.size(), 0);
     for (const QStringList& l : lines)
       for (qsizetype c = 0; c < l.size(); ++c)
-        width[static_cast<std::size_t>(c)] = std::max(width[static_cast<std::size_t>(c)], l[c].size());
+        width[static_cast<std::size_t>(c)] =
+            std::max(width[static_cast<std::size_t>(c)], l[c].size());
     for (const QStringList& l : lines) {
       QString text = QStringLiteral("  ");
       for (qsizetype c = 0; c < l.size(); ++c) {
@@ -162,8 +163,7 @@ void print_text(QTextStream& out, const calc::network& net, const std::vector<in
   }
   if (net.worst >= 0) {
     const calc::network_point& w = net.points[static_cast<std::size_t>(net.worst)];
-    out << "\nWorst point: "
-        << calc::point_summary(net, w.row).mid(QStringLiteral("At ").size())
+    out << "\nWorst point: " << calc::point_summary(net, w.row).mid(QStringLiteral("At ").size())
         << (w.percent > limit ? QStringLiteral(", above the limit of %1 %").arg(limit_text)
                               : QStringLiteral(", within the limit of %1 %").arg(limit_text))
         << "\n";

@@ -40,7 +40,8 @@ void print_help(QTextStream& out) {
          "(default 0)\n"
          "  --json                print one JSON object: \"limit\", \"upstream\", \"candidates\"\n"
          "                        (\"size\", \"mv_amp\", \"stage_volts\", \"stage_percent\",\n"
-         "                        \"point_percent\", \"within_limit\") and \"smallest\" (null when\n"
+         "                        \"point_percent\", \"within_limit\") and \"smallest\" (null "
+         "when\n"
          "                        no size is enough)\n\n"
          "Exit status: 0 a size is enough, 1 no size in the table is enough or the stage cannot\n"
          "be computed, 2 a usage error.\n";
@@ -104,7 +105,8 @@ void print_text(QTextStream& out, const calc::form_values& stage, const calc::si
   std::vector<qsizetype> width(heads.size(), 0);
   for (const QStringList& l : lines)
     for (qsizetype c = 0; c < heads.size(); ++c)
-      width[static_cast<std::size_t>(c)] = std::max(width[static_cast<std::size_t>(c)], l[c].size());
+      width[static_cast<std::size_t>(c)] =
+          std::max(width[static_cast<std::size_t>(c)], l[c].size());
   for (const QStringList& l : lines) {
     QString text = QStringLiteral("  ");
     for (qsizetype c = 0; c < l.size(); ++c) {
