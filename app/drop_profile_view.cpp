@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 
@@ -160,19 +161,23 @@ void drop_profile_view::paintEvent(QPaintEvent*) {
   }
 
   // The paths behind, then the limit, then the chosen path on top.
-  painter.setPen(QPen(faint, 1.2));
+  // One-pixel lines as polylines: a few hundred of them draw in well under
+  // a millisecond.
+  QPen behind(faint, 0);
+  behind.setCosmetic(true);
+  painter.setPen(behind);
+  QPolygonF polyline;
   for (const auto& piece : others_) {
-    QPainterPath line;
-    bool started = false;
+    polyline.clear();
     for (const QPointF& p : piece) {
-      if (!drawable(p)) {
-        started = false;
-        continue;
+      if (drawable(p)) {
+        polyline << to_screen(p);
+      } else if (!polyline.isEmpty()) {
+        painter.drawPolyline(polyline);
+        polyline.clear();
       }
-      started ? line.lineTo(to_screen(p)) : line.moveTo(to_screen(p));
-      started = true;
     }
-    painter.drawPath(line);
+    if (polyline.size() > 1) painter.drawPolyline(polyline);
   }
 
   if (std::isfinite(limit_)) {

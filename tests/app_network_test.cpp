@@ -51,8 +51,8 @@ calc::stage_row plant_stage(const char* from, const char* to, const char* power,
   v.insulation = QString::fromUtf8(insulation);
   v.formation = QStringLiteral("Flat");
   v.size = QString::fromUtf8(size);
-  v.mv_amp = calc::number_text(
-      *calc::cable_table().lookup_mv_amp(v.core_type, v.material, v.insulation, v.formation, v.size));
+  v.mv_amp = calc::number_text(*calc::cable_table().lookup_mv_amp(
+      v.core_type, v.material, v.insulation, v.formation, v.size));
   v.length = QString::fromUtf8(length);
   v.runs = QStringLiteral("1");
   return calc::compute_stage(v).value();
@@ -186,7 +186,8 @@ TEST_F(network_window_test, the_chosen_path_is_drawn_and_follows_the_table) {
   list.append(plant_stage("MDB", "Pump P-101", "45", "16", "70"));
   settle();
   EXPECT_EQ(window->points_model()->rowCount(), 5);
-  EXPECT_EQ(window->issues_view()->count(), 4);  // fed twice (2), the valve below, the lighting mark
+  EXPECT_EQ(window->issues_view()->count(),
+            4);  // fed twice (2), the valve below, the lighting mark
   EXPECT_EQ(window->chosen_point(), QStringLiteral("Lighting L-1"));  // the worst, chosen again
   list.clear();
   settle();
@@ -220,8 +221,9 @@ TEST(size_dialog, sizes_their_drops_and_the_smallest_within_the_limit) {
   const calc::cable_table db;
   const calc::form_values lighting = calc::form_of_row(rows[5], {}, {});
   QString used;
-  size_dialog dialog(lighting, calc::upstream_at(net, rows, 5), stage_caption(5, lighting), {}, db,
-                     [&used](const QString& size) { used = size; }, nullptr);
+  size_dialog dialog(
+      lighting, calc::upstream_at(net, rows, 5), stage_caption(5, lighting), {}, db,
+      [&used](const QString& size) { used = size; }, nullptr);
   dialog.show();
   settle();
   QTableWidget& sizes = *dialog.sizes_view();
@@ -238,8 +240,9 @@ TEST(size_dialog, sizes_their_drops_and_the_smallest_within_the_limit) {
   EXPECT_EQ(sizes.item(4, 5)->text(), QStringLiteral("6.33"));
   EXPECT_EQ(dialog.smallest_size(), QStringLiteral("16"));
   EXPECT_EQ(dialog.chosen_size(), QStringLiteral("16"));
-  EXPECT_EQ(dialog.verdict_label()->text(),
-            QStringLiteral("Smallest size within 5.00 %: 16 mm², 3.72 % (11.77 V) at Lighting L-1."));
+  EXPECT_EQ(
+      dialog.verdict_label()->text(),
+      QStringLiteral("Smallest size within 5.00 %: 16 mm², 3.72 % (11.77 V) at Lighting L-1."));
   EXPECT_EQ(sizes.item(4, 5)->foreground().color(), QColor(calc::total_colour_over));
 
   // A limit of 3 % asks for 35 mm² (1.89 + 1.04 %); one of 2 % for no size at all.
