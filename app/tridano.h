@@ -32,6 +32,7 @@
 #include "panel/numeric_field.h"
 #include "panel/text_value.h"
 #include "update/manifest.h"
+#include "update/settings.h"
 #include "update/workers.h"
 
 class QProgressBar;
@@ -66,7 +67,7 @@ class tridano : public QWidget {
   tridano(dialogs& boxes, QStringList arguments, window_options options = {});
   ~tridano() override;
 
-  static inline const QString CURRENT_VERSION = QStringLiteral(TRIDANO_VERSION);
+  static inline const QString CURRENT_VERSION = update::current_version();
   // The update manifest's address, set when the version bar is built.
   QString UPDATE_URL;
 

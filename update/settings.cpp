@@ -9,7 +9,7 @@
 
 namespace update {
 
-QString current_version() { return QStringLiteral(TRIDANO_CURRENT_VERSION); }
+QString current_version() { return QStringLiteral(TRIDANO_VERSION); }
 
 QString update_url() {
   return QStringLiteral("https://%1/downloads/kestavo/apps/version.json")

@@ -6,7 +6,7 @@
 
 namespace update {
 
-// The program's own version, "1.0.2".
+// The program's own version, the build's one constant for it ("1.0.2").
 QString current_version();
 // https://{host}/downloads/kestavo/apps/version.json, host a build setting.
 QString update_url();
