@@ -9,6 +9,7 @@
 
 #include "calc/cable_table.h"
 #include "calc/number.h"
+#include "calc/row_copy.h"
 #include "calc/stage.h"
 #include "calc/stage_list.h"
 #include "calc/totals.h"
@@ -16,6 +17,128 @@
 using namespace calc;
 
 namespace {
+
+// ---------------------------------------------------------------- copy of a row
+
+// The copy as "field=value" lines in the order the panel takes them; fields
+// the copy does not reach are left out.
+QStringList copy_lines(const row_copy& c) {
+  QStringList lines;
+  const std::pair<const char*, const std::optional<QString>*> fields[] = {
+      {"from", &c.from},
+      {"to", &c.to},
+      {"phase", &c.phase},
+      {"volts", &c.volts},
+      {"pf", &c.pf},
+      {"unit", &c.unit},
+      {"power", &c.power},
+      {"material", &c.material},
+      {"insulation", &c.insulation},
+      {"core_type", &c.core_type},
+      {"formation", &c.formation},
+      {"size", &c.size},
+      {"runs", &c.runs},
+      {"mv_amp", &c.mv_amp},
+      {"length", &c.length}};
+  for (const auto& [name, value] : fields)
+    if (*value) lines << QLatin1String(name) + u'=' + **value;
+  if (c.complete()) lines << QStringLiteral("complete");
+  return lines;
+}
+
+struct copy_case {
+  const char* name;
+  QStringList row;
+  QStringList expected;
+};
+
+class row_copy_test : public testing::TestWithParam<copy_case> {};
+
+TEST_P(row_copy_test, splits_the_cells_for_the_panel) {
+  EXPECT_EQ(copy_lines(copy_of_row(GetParam().row)), GetParam().expected);
+}
+
+const QStringList first_example_row{"Source",   "Load",   "3-Phase", "400.0",           "0.8",
+                                    "100.0 kW", "180.42", "1",       " 95 Copper/XLPE", "0.347",
+                                    "50.0",     "3.13",   "0.78",    "Multi-Core",      "Flat"};
+
+QStringList with_cell(QStringList row, cell c, const char* text) {
+  row[index_of(c)] = QString::fromUtf8(text);
+  return row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    rows, row_copy_test,
+    testing::Values(
+        copy_case{
+            "full_row",
+            first_example_row,
+            {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+             "power=100.0", "material=Copper", "insulation=XLPE", "core_type=Multi-Core",
+             "formation=Flat", "size=95", "runs=1", "mv_amp=0.347", "length=50.0", "complete"}},
+        copy_case{
+            "kva_load",
+            with_cell(first_example_row, cell::load, " 5.0 kVA "),
+            {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kVA",
+             "power=5.0", "material=Copper", "insulation=XLPE", "core_type=Multi-Core",
+             "formation=Flat", "size=95", "runs=1", "mv_amp=0.347", "length=50.0", "complete"}},
+        // Every "kW" goes, and a load naming neither unit counts as kVA.
+        copy_case{
+            "load_with_two_kw",
+            with_cell(first_example_row, cell::load, "1kW2kW"),
+            {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+             "power=12", "material=Copper", "insulation=XLPE", "core_type=Multi-Core",
+             "formation=Flat", "size=95", "runs=1", "mv_amp=0.347", "length=50.0", "complete"}},
+        copy_case{
+            "load_without_unit",
+            with_cell(first_example_row, cell::load, "7"),
+            {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kVA",
+             "power=7", "material=Copper", "insulation=XLPE", "core_type=Multi-Core",
+             "formation=Flat", "size=95", "runs=1", "mv_amp=0.347", "length=50.0", "complete"}},
+        copy_case{"older_thirteen_cells_keep_core_and_formation",
+                  first_example_row.mid(0, 13),
+                  {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+                   "power=100.0", "material=Copper", "insulation=XLPE", "size=95", "runs=1",
+                   "mv_amp=0.347", "length=50.0", "complete"}},
+        copy_case{"fourteen_cells_end_the_cable_block_at_the_formation",
+                  first_example_row.mid(0, 14),
+                  {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+                   "power=100.0", "material=Copper", "insulation=XLPE", "core_type=Multi-Core",
+                   "runs=1", "mv_amp=0.347", "length=50.0", "complete"}},
+        copy_case{"cable_without_a_second_piece_ends_the_block",
+                  with_cell(first_example_row, cell::cable, " nonsense "),
+                  {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+                   "power=100.0", "runs=1", "mv_amp=0.347", "length=50.0", "complete"}},
+        copy_case{"cable_without_insulation_keeps_the_material",
+                  with_cell(first_example_row, cell::cable, "95 Copper"),
+                  {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+                   "power=100.0", "material=Copper", "runs=1", "mv_amp=0.347", "length=50.0",
+                   "complete"}},
+        // Split at every single blank: two blanks leave an empty second piece.
+        copy_case{
+            "cable_with_two_blanks_gives_an_empty_material",
+            with_cell(first_example_row, cell::cable, "95  Copper/XLPE"),
+            {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+             "power=100.0", "material=", "runs=1", "mv_amp=0.347", "length=50.0", "complete"}},
+        copy_case{"row_ending_before_the_load",
+                  {"C", "D", "1-Phase", "230"},
+                  {"from=C", "to=D", "phase=1-Phase", "volts=230"}},
+        // Cell 6 (current) is not copied; a row without runs ends after the load.
+        copy_case{"row_ending_at_the_current",
+                  first_example_row.mid(0, 7),
+                  {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+                   "power=100.0"}},
+        copy_case{"row_ending_before_the_cable",
+                  first_example_row.mid(0, 8),
+                  {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+                   "power=100.0", "runs=1"}},
+        copy_case{"row_ending_before_the_length",
+                  first_example_row.mid(0, 10),
+                  {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+                   "power=100.0", "material=Copper", "insulation=XLPE", "size=95", "runs=1",
+                   "mv_amp=0.347"}},
+        copy_case{"empty_row", {}, {}}),
+    [](const testing::TestParamInfo<copy_case>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- cable table
 
