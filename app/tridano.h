@@ -28,11 +28,11 @@
 #include "calc/stage_list.h"
 #include "calc/totals.h"
 #include "common/result.h"
+#include "common/version.h"
 #include "panel/choice_box.h"
 #include "panel/numeric_field.h"
 #include "panel/text_value.h"
 #include "update/manifest.h"
-#include "update/settings.h"
 #include "update/workers.h"
 
 class QProgressBar;
@@ -67,7 +67,6 @@ class tridano : public QWidget {
   tridano(dialogs& boxes, QStringList arguments, window_options options = {});
   ~tridano() override;
 
-  static inline const QString CURRENT_VERSION = update::current_version();
   // The update manifest's address, set when the version bar is built.
   QString UPDATE_URL;
 

@@ -85,8 +85,8 @@ TEST(update_settings, environment_may_move_the_manifest) {
 
 TEST(update_settings, build_constants) {
   // The program's own version is dotted whole numbers, as announced ones are.
-  const auto own = update::compare_versions(update::current_version(), "0");
-  ASSERT_TRUE(own.ok()) << update::current_version().toStdString();
+  const auto own = update::compare_versions(CURRENT_VERSION, "0");
+  ASSERT_TRUE(own.ok()) << CURRENT_VERSION.toStdString();
   EXPECT_EQ(*own, 1);
   EXPECT_TRUE(update::update_url().startsWith("https://"));
   EXPECT_TRUE(update::update_url().endsWith("/downloads/kestavo/apps/version.json"));
