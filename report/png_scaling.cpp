@@ -41,7 +41,8 @@ std::vector<coverage> area_weights(int from, int to) {
 }
 
 rgba_image scale_rows(rgba_image& in, int width) {
-  rgba_image out{width, in.height, std::vector<float>(static_cast<std::size_t>(width) * in.height * 4)};
+  rgba_image out{width, in.height,
+                 std::vector<float>(static_cast<std::size_t>(width) * in.height * 4)};
   const std::vector<coverage> cover = area_weights(in.width, width);
   for (int y = 0; y < in.height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -57,7 +58,8 @@ rgba_image scale_rows(rgba_image& in, int width) {
 }
 
 rgba_image scale_columns(rgba_image& in, int height) {
-  rgba_image out{in.width, height, std::vector<float>(static_cast<std::size_t>(in.width) * height * 4)};
+  rgba_image out{in.width, height,
+                 std::vector<float>(static_cast<std::size_t>(in.width) * height * 4)};
   const std::vector<coverage> cover = area_weights(in.height, height);
   for (int y = 0; y < height; ++y) {
     const coverage& c = cover[static_cast<std::size_t>(y)];
@@ -90,7 +92,8 @@ std::vector<png_byte> straight(const rgba_image& in, bool& opaque) {
   auto byte = [](float v) { return static_cast<png_byte>(std::clamp(std::lround(v), 0L, 255L)); };
   for (std::size_t i = 0; i < in.pixels.size(); i += 4) {
     const float alpha = in.pixels[i + 3];
-    for (int ch = 0; ch < 3; ++ch) out[i + ch] = alpha > 0 ? byte(in.pixels[i + ch] * 255 / alpha) : 0;
+    for (int ch = 0; ch < 3; ++ch)
+      out[i + ch] = alpha > 0 ? byte(in.pixels[i + ch] * 255 / alpha) : 0;
     out[i + 3] = byte(alpha);
     opaque &= out[i + 3] == 255;
   }
@@ -116,7 +119,8 @@ QByteArray encode_png(const std::vector<png_byte>& rgba, int width, int height, 
   png_alloc_size_t size = 0;
   if (!png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, nullptr)) return {};
   QByteArray out(static_cast<qsizetype>(size), '\0');
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr)) return {};
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr))
+    return {};
   out.resize(static_cast<qsizetype>(size));
   return out;
 }
@@ -127,7 +131,8 @@ QByteArray png_scaled_to_fit(const QByteArray& png, int longest_side) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, png.constData(), static_cast<std::size_t>(png.size())))
+  if (!png_image_begin_read_from_memory(&image, png.constData(),
+                                        static_cast<std::size_t>(png.size())))
     return png;
   const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
   if (longest_side <= 0 || std::max(width, height) <= longest_side) {
