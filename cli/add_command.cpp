@@ -14,11 +14,13 @@ const QString project_option = QStringLiteral("project");
 
 std::vector<option> add_options() {
   std::vector<option> options = stage_options();
-  options.push_back({{project_option}, QStringLiteral("NAME"), QStringLiteral("the project name")});
+  options.push_back({{project_option},
+                     QStringLiteral("NAME"),
+                     QStringLiteral("the project name to save (default: the file's)")});
   return options;
 }
 
-void print_help(QTextStream& out) {
+void print_help(const std::vector<option>& options, QTextStream& out) {
   out << add_usage
       << "\nOpens FILE (a new project when it does not exist), computes one stage as \"calc\" "
          "does,\n"
@@ -27,8 +29,7 @@ void print_help(QTextStream& out) {
          "default to the file's choices; the file keeps the choices the stage was computed "
          "with.\n"
          "Nothing is written when the file cannot be loaded or the stage cannot be computed.\n\n"
-      << stage_options_help()
-      << "  --project NAME      the project name to save (default: the file's)\n";
+      << options_help(options);
 }
 
 int usage_error(const QString& text, streams io) {
@@ -71,7 +72,7 @@ void print_added(const std::vector<calc::stage_row>& rows, const calc::totals_li
 int run_add(const QStringList& args, streams io) {
   const std::vector<option> options = add_options();
   if (asks_for_help(args, options)) {
-    print_help(io.out);
+    print_help(options, io.out);
     return 0;
   }
   auto line = command_line::parse(args, options);

@@ -580,6 +580,15 @@ TEST(cli_command_line, help_counts_only_as_an_option_of_its_own) {
   }
 }
 
+TEST(cli_command_line, help_lines_in_one_column) {
+  EXPECT_EQ(
+      cli::options_help({{{"o", "output"}, "OUT.pdf", "where to write\n\"-\": standard output"},
+                         {{"json"}, {}, "JSON"}}),
+      "  -o, --output OUT.pdf  where to write\n"
+      "                        \"-\": standard output\n"
+      "  --json                JSON\n");
+}
+
 // The stage options read against the stage options alone.
 result<calc::form_values, QString> stage_values_of(const QStringList& args,
                                                    const project::project_context& defaults = {}) {
