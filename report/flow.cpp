@@ -167,16 +167,15 @@ class flow_writer {
         const encoded_text enc = doc_.encode(text, face);
         if (!enc.font) continue;
         const double room = t.column_widths[col] - 2 * cell_side_padding;
-        double size = st.font_size;
-        double w = pdf_document::width(enc, size);
-        if (w > room && w > 0) {
-          size = std::max(smallest_cell_size, size * room / w);
-          w = pdf_document::width(enc, size);
-        }
+        const double size = pdf_document::size_to_fit(enc, st.font_size, smallest_cell_size, room);
+        const double w = pdf_document::width(enc, size);
         const double x = col_x[col] + (t.column_widths[col] - w) / 2;
         const double y = centred_baseline(doc_, face, size, row_top, row_h);
         if (w > room + epsilon) {
-          overflow.push_back({x, y, col_x[col], row_top - row_h, t.column_widths[col], enc, size,
+          // Only what the cell shows is drawn, which also keeps the text
+          // within the PDF library's string limit.
+          overflow.push_back({x, y, col_x[col], row_top - row_h, t.column_widths[col],
+                              pdf_document::leading_part(enc, size, t.column_widths[col]), size,
                               header ? st.header_text : st.text});
           continue;
         }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 
 #include "report/embedded_font_patch.h"
 #include "report/text_shaping.h"
@@ -65,15 +66,60 @@ encoded_text pdf_document::encode(const QString& text, font_face face) {
   HPDF_Font font = unicode_font(face);
   if (!font) return {};
   return {font,
-          visual_order(blank_controls(text).normalized(QString::NormalizationForm_C)).toUtf8()};
+          visual_order(blank_controls(text).normalized(QString::NormalizationForm_C)).toUtf8(),
+          true};
 }
+
+namespace {
+
+// The length of the character that starts at `at`.
+qsizetype character_length(const encoded_text& text, qsizetype at) {
+  if (!text.utf8) return 1;
+  qsizetype end = at + 1;
+  while (end < text.bytes.size() && (static_cast<unsigned char>(text.bytes[end]) & 0xC0) == 0x80)
+    ++end;
+  return end - at;
+}
+
+}  // namespace
 
 double pdf_document::width(const encoded_text& text, double size) {
   if (!text.font || text.bytes.isEmpty()) return 0;
-  const HPDF_TextWidth w =
-      HPDF_Font_TextWidth(text.font, reinterpret_cast<const HPDF_BYTE*>(text.bytes.constData()),
-                          static_cast<HPDF_UINT>(text.bytes.size()));
-  return w.width * size / 1000.0;
+  // The library measures no more than its string limit at a time.
+  double units = 0;
+  for (qsizetype at = 0; at < text.bytes.size();) {
+    qsizetype end = std::min(at + pdf_string_limit, text.bytes.size());
+    if (text.utf8) {
+      while (end < text.bytes.size() &&
+             (static_cast<unsigned char>(text.bytes[end]) & 0xC0) == 0x80)
+        --end;  // not inside a character
+    }
+    units += HPDF_Font_TextWidth(text.font,
+                                 reinterpret_cast<const HPDF_BYTE*>(text.bytes.constData() + at),
+                                 static_cast<HPDF_UINT>(end - at))
+                 .width;
+    at = end;
+  }
+  return units * size / 1000.0;
+}
+
+double pdf_document::size_to_fit(const encoded_text& text, double size, double smallest,
+                                 double room) {
+  const double w = width(text, size);
+  if (w <= room || w <= 0) return size;
+  return std::max(smallest, size * room / w);
+}
+
+encoded_text pdf_document::leading_part(const encoded_text& text, double size, double room) {
+  qsizetype end = 0;
+  double w = 0;
+  while (end < text.bytes.size() && w < room) {
+    const qsizetype n = character_length(text, end);
+    if (end + n > pdf_string_limit) break;
+    if (std::isfinite(room)) w += width({text.font, text.bytes.mid(end, n), text.utf8}, size);
+    end += n;
+  }
+  return {text.font, text.bytes.left(end), text.utf8};
 }
 
 double pdf_document::ascent(font_face face) const {
@@ -82,6 +128,16 @@ double pdf_document::ascent(font_face face) const {
 
 double pdf_document::descent(font_face face) const {
   return HPDF_Font_GetDescent(face == font_face::bold ? helvetica_bold_ : helvetica_);
+}
+
+void pdf_document::note_drawn(const encoded_text& text) {
+  if (!text.utf8) return;
+  std::set<char16_t>& codes = drawn_codes_[text.font];
+  // The font's two-byte codes are the characters of the Basic Multilingual
+  // Plane; halves of a surrogate pair have none.
+  for (const QChar c : QString::fromUtf8(text.bytes)) {
+    if (!c.isSurrogate()) codes.insert(c.unicode());
+  }
 }
 
 HPDF_Image pdf_document::load_png(const QString& path) {
@@ -119,6 +175,7 @@ result<QByteArray, QString> pdf_document::bytes() {
     QFile file(face == font_face::bold && !unicode_paths_.bold.isEmpty() ? unicode_paths_.bold
                                                                          : unicode_paths_.regular);
     if (file.open(QIODevice::ReadOnly)) mark_nested_components(font, file.readAll());
+    replace_to_unicode(font, drawn_codes_[font]);
   }
   if (HPDF_SaveToStream(pdf_) != HPDF_OK || !ok()) {
     return failed{ok() ? QStringLiteral("the PDF could not be assembled") : error_};
@@ -187,7 +244,10 @@ void canvas::draw_image_in_box(HPDF_Image image, double x, double y, double widt
 
 void canvas::draw_string(double x, double y, const QString& text, font_face face, double size,
                          align how) {
-  const encoded_text enc = doc_.encode(text, face);
+  draw_string(x, y, doc_.encode(text, face), size, how);
+}
+
+void canvas::draw_string(double x, double y, const encoded_text& enc, double size, align how) {
   if (!enc.font) return;
   const double w = pdf_document::width(enc, size);
   if (how == align::centre) x -= w / 2;
@@ -216,6 +276,11 @@ void canvas::text_at(double x, double y, const encoded_text& text, double size) 
     font_ = text.font;
     font_size_ = size;
   }
+  if (text.bytes.size() > pdf_string_limit) {
+    text_at(x, y, pdf_document::leading_part(text, size, HUGE_VAL), size);
+    return;
+  }
+  doc_.note_drawn(text);
   HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y),
                     text.bytes.constData());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "qt_print.h"
+#include "test_names.h"
 #include "worked_examples.h"
 
 #include <cmath>
@@ -189,7 +190,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // a blank instead of the hyphen takes the four-key path and misses
                     lookup_case{"Single Core", "Copper", "PVC", "Flat", "4", std::nullopt},
                     lookup_case{"Single-Core", "Copper", "PVC", "", "4", std::nullopt},
-                    lookup_case{"Multi-Core", "Gold", "PVC", "", "16", std::nullopt}));
+                    lookup_case{"Multi-Core", "Gold", "PVC", "", "16", std::nullopt}),
+    [](const testing::TestParamInfo<lookup_case>& info) {
+      const lookup_case& c = info.param;
+      return test_names::name_of({c.core, c.material, c.insulation, c.formation, c.size});
+    });
 
 TEST(cable_table, holds_182_figures_in_four_size_ranges) {
   cable_table db;
@@ -312,7 +317,10 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{"0x10", std::nullopt}, parse_case{"1 000", std::nullopt},
         parse_case{"--1", std::nullopt}, parse_case{"infinit", std::nullopt},
         parse_case{"nan1", std::nullopt}, parse_case{"²", std::nullopt},
-        parse_case{"½", std::nullopt}, parse_case{"1.5V", std::nullopt}));
+        parse_case{"½", std::nullopt}, parse_case{"1.5V", std::nullopt}),
+    [](const testing::TestParamInfo<parse_case>& info) {
+      return test_names::name_of(info.param.text);
+    });
 
 TEST(number_text, shortest_text_that_reads_back) {
   struct c {
