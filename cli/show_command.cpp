@@ -132,7 +132,7 @@ int run_show(const QStringList& args, streams io) {
   const QString& file = files.front();
 
   const auto loaded =
-      file == u'-' ? project::read_project(io.in.readAll()) : project::load_project_file(file);
+      file == u'-' ? project::read_project(io.in) : project::load_project_file(file);
   if (!loaded) {
     io.err << project::load_failure_text(loaded.error()) << "\n";
     return 1;

@@ -756,6 +756,9 @@ TEST(cli_program, arguments_keep_a_leading_byte_order_mark) {
   const QByteArray saved = file_bytes(path);
   EXPECT_TRUE(saved.contains("\"project_name\": \"\\ufeffY\"")) << saved.toStdString();
   EXPECT_TRUE(saved.contains("\n            \"\\ufeffY\",\n")) << saved.toStdString();
+  // and the next add, which loads the file, keeps them too
+  ASSERT_EQ(run_cli({"add", path, "--power", "2"}).status, 0);
+  EXPECT_EQ(file_bytes(path).count("\\ufeffY"), 2);
 }
 
 }  // namespace
