@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "calc/stage.h"
+#include "calc/stage_row.h"
 
 namespace {
 
-constexpr int cable_column = 8;
+constexpr int cable_column = static_cast<int>(calc::index_of(calc::cell::cable));
 
 // The heading broken at the blank nearest its middle; unchanged without one.
 QString two_lines(const QString& heading) {

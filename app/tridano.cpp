@@ -18,7 +18,9 @@
 #include <utility>
 
 #include "calc/number.h"
+#include "calc/row_copy.h"
 #include "panel/rows.h"
+#include "report/support_folder.h"
 
 namespace {
 
@@ -403,16 +405,10 @@ void tridano::change_theme(const QString& choice) {
   setStyleSheet(appearance_style_sheet(appearance_));
 }
 
-bool tridano::runs_installed() const {
-  return QFileInfo(QDir(options.program_dir).filePath(QStringLiteral("_internal"))).isDir();
-}
+bool tridano::runs_installed() const { return report::has_support_folder(options.program_dir); }
 
 QString tridano::asset_path(const QString& rel_path) const {
-  if (runs_installed())
-    return QDir::cleanPath(
-        QDir(options.program_dir).filePath(QStringLiteral("_internal/") + rel_path));
-  const QString base = options.working_dir.isEmpty() ? QDir::currentPath() : options.working_dir;
-  return QDir::cleanPath(QDir(QFileInfo(base).absoluteFilePath()).filePath(rel_path));
+  return report::asset_path(options.program_dir, options.working_dir, rel_path);
 }
 
 QString tridano::formation_picture_path() const {
@@ -527,60 +523,34 @@ void tridano::add_stage() {
 void tridano::load_selected_to_entries() {
   const std::vector<int> rows = selected_rows();
   if (rows.empty()) return;
-  const QStringList cells = stages.at(rows.front()).cells;
-  const auto cell = [&cells](int i) -> const QString* {
-    return i < cells.size() ? &cells.at(i) : nullptr;
+  const calc::row_copy copy = calc::copy_of_row(stages.at(rows.front()).cells);
+  // Each write runs the value's notifications, as a pick would, so the
+  // figure written last is the row's own.
+  const auto write = [](QLineEdit* field, const std::optional<QString>& text) {
+    if (text) panel::write_text(*field, *text);
   };
-  // A short row (only a project file brings one) ends the copy at the first
-  // cell that is not there; what was copied stays.
-  const QString* c = nullptr;
-  if (!(c = cell(0))) return;
-  panel::write_text(*ent_from, *c);
-  if (!(c = cell(1))) return;
-  panel::write_text(*ent_to, *c);
-  if (!(c = cell(2))) return;
-  var_phase->set(*c);
-  if (!(c = cell(3))) return;
-  panel::write_text(*ent_volt, *c);
-  if (!(c = cell(4))) return;
-  panel::write_text(*ent_pf, *c);
-  if (!(c = cell(5))) return;
-  QString power = *c;
-  if (power.contains(QLatin1String("kW"))) {
-    var_p_unit->set(QStringLiteral("kW"));
-    power.remove(QLatin1String("kW"));
-  } else {
-    var_p_unit->set(QStringLiteral("kVA"));
-    power.remove(QLatin1String("kVA"));
-  }
-  panel::write_text(*ent_p_val, power.trimmed());
-
-  // The cable block: its first failing step ends the block silently.
-  [&] {
-    const QString* cable = cell(8);
-    if (!cable) return;
-    const QStringList pieces = cable->trimmed().split(QLatin1Char(' '));
-    const QString size = pieces.front();
-    if (pieces.size() < 2) return;
-    const QStringList parts = pieces.at(1).split(QLatin1Char('/'));
-    mat_var.set(parts.front());
-    if (parts.size() < 2) return;
-    var_ins->set(parts.at(1));
-    if (cells.size() > 13) {
-      core_var.set(cells.at(13));
-      if (cells.size() < 15) return;
-      var_form->set(cells.at(14));
-    }
+  const auto set = [](panel::text_value* value, const std::optional<QString>& text) {
+    if (text) value->set(*text);
+  };
+  write(ent_from, copy.from);
+  write(ent_to, copy.to);
+  set(var_phase, copy.phase);
+  write(ent_volt, copy.volts);
+  write(ent_pf, copy.pf);
+  set(var_p_unit, copy.unit);
+  write(ent_p_val, copy.power);
+  set(&mat_var, copy.material);
+  set(var_ins, copy.insulation);
+  set(&core_var, copy.core_type);
+  set(var_form, copy.formation);
+  if (copy.size) {
     update_csa_options();
-    csa_var.set(size);
-  }();
-
-  if (!(c = cell(7))) return;
-  panel::write_text(*ent_runs, *c);
-  if (!(c = cell(9))) return;
-  panel::write_text(*ent_mv_amp, *c);
-  if (!(c = cell(10))) return;
-  panel::write_text(*ent_len, *c);
+    csa_var.set(*copy.size);
+  }
+  write(ent_runs, copy.runs);
+  write(ent_mv_amp, copy.mv_amp);
+  write(ent_len, copy.length);
+  if (!copy.complete()) return;
   toggle_formation_state();
   set_add_button_editing(true);
 }

@@ -14,6 +14,7 @@
 #include "app/tridano.h"
 #include "calc/totals.h"
 #include "panel/numeric_field.h"
+#include "scripted_dialogs.h"
 
 namespace {
 
@@ -25,16 +26,6 @@ std::size_t heap_in_use() {
   return 0;
 #endif
 }
-
-struct silent_dialogs : dialogs {
-  int boxes = 0;
-  void show_message(box_kind, const QString&, const QString&) override { ++boxes; }
-  QString ask_save_path(const QString&, const QString&, const QString&, const QString&,
-                        const QString&) override {
-    return {};
-  }
-  QString ask_open_path(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 // Notes the first paint event a widget receives.
 struct paint_watch : QObject {
@@ -62,7 +53,7 @@ double seconds_for(const std::function<void()>& run) {
 // Both windows are built, shown and painted in every iteration; the reported
 // time is the main window's, the counter `ratio` its share against the empty one.
 void BM_startup_against_empty_window(benchmark::State& state) {
-  silent_dialogs boxes;
+  scripted_dialogs boxes;
   double window_total = 0, empty_total = 0;
   for (auto _ : state) {
     const double empty = seconds_for([] {
@@ -102,7 +93,8 @@ calc::stage_row sample_row(int i) {
           QStringLiteral("Flat")};
 }
 
-std::unique_ptr<tridano> window_with_rows(silent_dialogs& boxes, int count, double* bytes_per_row) {
+std::unique_ptr<tridano> window_with_rows(scripted_dialogs& boxes, int count,
+                                          double* bytes_per_row) {
   auto w = std::make_unique<tridano>(boxes, QStringList{QStringLiteral("tridano.exe")});
   show_until_painted(*w);
   const std::size_t heap_before = heap_in_use();
@@ -121,7 +113,7 @@ std::unique_ptr<tridano> window_with_rows(silent_dialogs& boxes, int count, doub
 // and the event processing that repaints what changed, with 100,000 rows
 // already there. bytes_per_row: heap growth per row held by list and view.
 void BM_add_stage_with_100k_rows(benchmark::State& state) {
-  silent_dialogs boxes;
+  scripted_dialogs boxes;
   double bytes_per_row = 0;
   auto w = window_with_rows(boxes, 100000, &bytes_per_row);
   for (auto _ : state) {
@@ -129,14 +121,14 @@ void BM_add_stage_with_100k_rows(benchmark::State& state) {
     QCoreApplication::processEvents();
   }
   state.counters["bytes_per_row"] = bytes_per_row;
-  state.counters["boxes"] = boxes.boxes;
+  state.counters["boxes"] = static_cast<double>(boxes.shown.size());
 }
 BENCHMARK(BM_add_stage_with_100k_rows)->Unit(benchmark::kMillisecond);
 
 // The worst case of the same: the whole visible table and the totals line
 // repainted after each add, as when the added row is in view.
 void BM_add_stage_with_100k_rows_full_repaint(benchmark::State& state) {
-  silent_dialogs boxes;
+  scripted_dialogs boxes;
   auto w = window_with_rows(boxes, 100000, nullptr);
   for (auto _ : state) {
     w->add_stage();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "qt_print.h"
+#include "test_names.h"
+#include "worked_examples.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -25,9 +27,7 @@
 
 namespace {
 
-const QStringList first_example = {"Source",   "Load",   "3-Phase", "400.0",           "0.8",
-                                   "100.0 kW", "180.42", "1",       " 95 Copper/XLPE", "0.347",
-                                   "50.0",     "3.13",   "0.78",    "Multi-Core",      "Flat"};
+const QStringList first_example = worked::examples[0].row();
 
 const char* const default_context_lines =
     "{\n"
@@ -137,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
                     cell_case{u"000", true, u"0"}, cell_case{u"+0_0", true, u"0"},
                     cell_case{u"\U0001D7D7", true, u"9"},  // a digit above U+FFFF
                     cell_case{u"- 5", false, u"- 5"}, cell_case{u"1_", false, u"1_"},
-                    cell_case{u"0x10", false, u"0x10"}, cell_case{u"\u00bd", false, u"\u00bd"}));
+                    cell_case{u"0x10", false, u"0x10"}, cell_case{u"\u00bd", false, u"\u00bd"}),
+    [](const testing::TestParamInfo<cell_case>& info) {
+      return test_names::name_of(QString::fromUtf16(info.param.text));
+    });
 
 // --- JSON string literals -----------------------------------------------------
 
