@@ -442,8 +442,12 @@ TEST(cli_report, default_name_in_the_current_folder_and_usage_errors) {
     const char* project;
     const char* file;
   };
+  // A name that would pass the 255-byte file name limit is shortened.
+  const std::string long_name(300, 'N');
+  const std::string long_file = "Voltage Drop " + long_name.substr(0, 255 - 17) + ".pdf";
   const c cases[] = {
       {"Plant A", "Voltage Drop Plant A.pdf"},
+      {long_name.c_str(), long_file.c_str()},
       {"", "Voltage Drop .pdf"},
       // a name from the file cannot send the report into another folder
       {"../escaped", "Voltage Drop .._escaped.pdf"},
