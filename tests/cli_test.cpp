@@ -584,6 +584,15 @@ TEST(cli_command_line, help_counts_only_as_an_option_of_its_own) {
   }
 }
 
+TEST(cli_command_line, help_lines_in_one_column) {
+  EXPECT_EQ(
+      cli::options_help({{{"o", "output"}, "OUT.pdf", "where to write\n\"-\": standard output"},
+                         {{"json"}, {}, "JSON"}}),
+      "  -o, --output OUT.pdf  where to write\n"
+      "                        \"-\": standard output\n"
+      "  --json                JSON\n");
+}
+
 // The stage options read against the stage options alone.
 result<calc::form_values, QString> stage_values_of(const QStringList& args,
                                                    const project::project_context& defaults = {}) {
@@ -751,6 +760,9 @@ TEST(cli_program, arguments_keep_a_leading_byte_order_mark) {
   const QByteArray saved = file_bytes(path);
   EXPECT_TRUE(saved.contains("\"project_name\": \"\\ufeffY\"")) << saved.toStdString();
   EXPECT_TRUE(saved.contains("\n            \"\\ufeffY\",\n")) << saved.toStdString();
+  // and the next add, which loads the file, keeps them too
+  ASSERT_EQ(run_cli({"add", path, "--power", "2"}).status, 0);
+  EXPECT_EQ(file_bytes(path).count("\\ufeffY"), 2);
 }
 
 }  // namespace
