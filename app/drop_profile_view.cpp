@@ -111,9 +111,9 @@ void drop_profile_view::paintEvent(QPaintEvent*) {
   max_percent *= 1.1;
 
   const QFontMetrics metrics(font());
-  const QRectF plot(QPointF(metrics.horizontalAdvance(QStringLiteral("000.00")) + 18.0,
-                            metrics.height() + 6.0),
-                    QPointF(width() - 16.0, height() - 2.5 * metrics.height() - 8));
+  const QRectF plot(
+      QPointF(metrics.horizontalAdvance(QStringLiteral("000.00")) + 18.0, metrics.height() + 6.0),
+      QPointF(width() - 16.0, height() - 2.5 * metrics.height() - 8));
   if (plot.width() < 20 || plot.height() < 20) return;
   const auto to_screen = [&](const QPointF& p) {
     return QPointF(plot.left() + p.x() / max_length * plot.width(),
@@ -130,9 +130,9 @@ void drop_profile_view::paintEvent(QPaintEvent*) {
     painter.drawLine(QPointF(sx, plot.top()), QPointF(sx, plot.bottom()));
     painter.setPen(text);
     const QString label = tick_text(x, x_step);
-    painter.drawText(QPointF(sx - metrics.horizontalAdvance(label) / 2.0,
-                             plot.bottom() + metrics.height()),
-                     label);
+    painter.drawText(
+        QPointF(sx - metrics.horizontalAdvance(label) / 2.0, plot.bottom() + metrics.height()),
+        label);
   }
   for (double y = 0; y <= max_percent + y_step * 1e-9; y += y_step) {
     const double sy = to_screen({0, y}).y();
@@ -174,9 +174,9 @@ void drop_profile_view::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(over, 1.5, Qt::DashLine));
     painter.drawLine(QPointF(plot.left(), sy), QPointF(plot.right(), sy));
     const QString label = QStringLiteral("Limit %1 %").arg(calc::fixed_text(limit_, 2));
-    painter.drawText(QPointF(plot.right() - metrics.horizontalAdvance(label) - 4,
-                             sy - metrics.descent() - 2),
-                     label);
+    painter.drawText(
+        QPointF(plot.right() - metrics.horizontalAdvance(label) - 4, sy - metrics.descent() - 2),
+        label);
   }
 
   if (path_.empty()) {
@@ -206,10 +206,9 @@ void drop_profile_view::paintEvent(QPaintEvent*) {
     painter.drawEllipse(s, 4, 4);
     if (path_.size() > labelled_points && i + 1 != path_.size()) continue;
     painter.setPen(above ? over : text);
-    const QString label =
-        i == 0 ? names_.value(0)
-               : QStringLiteral("%1 %2 %").arg(names_.value(static_cast<int>(i)),
-                                                calc::fixed_text(p.y(), 2));
+    const QString label = i == 0 ? names_.value(0)
+                                 : QStringLiteral("%1 %2 %").arg(names_.value(static_cast<int>(i)),
+                                                                 calc::fixed_text(p.y(), 2));
     // Labels stay inside the plot: to the left of points near the right edge.
     const double w = metrics.horizontalAdvance(label);
     const double lx = s.x() + 6 + w > plot.right() ? s.x() - 6 - w : s.x() + 6;

@@ -18,9 +18,7 @@
 #include "panel/numeric_field.h"
 
 network_window::network_window(stage_table_model& table, QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      table_(table),
-      model_(std::make_unique<network_points_model>()) {
+    : QWidget(parent, Qt::Window), table_(table), model_(std::make_unique<network_points_model>()) {
   setObjectName(QStringLiteral("network_window"));
   setWindowTitle(title);
   resize(900, 700);
@@ -191,7 +189,6 @@ void network_window::show_worst() {
   const calc::network_point& p = net_->points[static_cast<std::size_t>(net_->worst)];
   worst_->setText(QStringLiteral("Worst point: ") +
                   calc::point_summary(*net_, p.row).mid(QStringLiteral("At ").size()));
-  worst_->setStyleSheet(p.percent > limit_
-                            ? QStringLiteral("color: %1;").arg(calc::total_colour_over)
-                            : QString());
+  worst_->setStyleSheet(
+      p.percent > limit_ ? QStringLiteral("color: %1;").arg(calc::total_colour_over) : QString());
 }

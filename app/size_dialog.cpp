@@ -24,7 +24,8 @@ enum column : int { size, mv_amp, stage_volts, stage_percent, point_volts, point
 QString stage_caption(int row, const calc::form_values& stage) {
   QString cable = stage.core_type + u' ' + calc::title_case(stage.material) + u'/' +
                   calc::upper_case(stage.insulation);
-  if (stage.core_type == QLatin1StringView("Single-Core")) cable += QStringLiteral(", ") + stage.formation;
+  if (stage.core_type == QLatin1StringView("Single-Core"))
+    cable += QStringLiteral(", ") + stage.formation;
   return QStringLiteral("Row %1: %2 → %3, %4, %5 m")
       .arg(row + 1)
       .arg(stage.from, stage.to, cable, stage.length);
@@ -34,7 +35,11 @@ size_dialog::size_dialog(const calc::form_values& stage,
                          std::optional<calc::upstream_drop> upstream, QString about_the_stage,
                          QString why_not, const calc::cable_table& db, use_handler use,
                          QWidget* parent)
-    : QDialog(parent), stage_(stage), upstream_(std::move(upstream)), db_(db), on_use_(std::move(use)) {
+    : QDialog(parent),
+      stage_(stage),
+      upstream_(std::move(upstream)),
+      db_(db),
+      on_use_(std::move(use)) {
   setObjectName(QStringLiteral("size_dialog"));
   setWindowTitle(title);
   resize(640, 560);
@@ -138,8 +143,9 @@ void size_dialog::fill() {
 
   const QString limit_text = calc::fixed_text(limit_, 2);
   if (!upstream_) {
-    verdict_->setText(QStringLiteral("The drop before this stage is not known, so no size is "
-                                     "suggested; the list shows the stage's own drop."));
+    verdict_->setText(
+        QStringLiteral("The drop before this stage is not known, so no size is "
+                       "suggested; the list shows the stage's own drop."));
   } else if (suggestion_.smallest >= 0) {
     const calc::size_candidate& c =
         suggestion_.candidates[static_cast<std::size_t>(suggestion_.smallest)];
