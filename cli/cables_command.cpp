@@ -11,6 +11,7 @@ namespace {
 
 // --json output is read by people too: text beyond ASCII stays as it is.
 constexpr auto for_people = project::json_chars::unicode;
+using project::json_string;
 
 using entry = calc::cable_table::entry;
 using figures = std::span<const entry* const>;
@@ -21,9 +22,16 @@ const QString json_option = QStringLiteral("json");
 
 const std::vector<option>& cables_options() {
   static const std::vector<option> options{
-      {{core_option}, QStringLiteral("C"), QStringLiteral("only this core type")},
-      {{material_option}, QStringLiteral("M"), QStringLiteral("only this material")},
-      {{json_option}, {}, QStringLiteral("one JSON object")},
+      {{core_option},
+       QStringLiteral("C"),
+       QStringLiteral("only this core type (\"Multi-Core\" or \"Single-Core\")")},
+      {{material_option},
+       QStringLiteral("M"),
+       QStringLiteral("only this material (\"Copper\" or \"Aluminium\")")},
+      {{json_option},
+       {},
+       QStringLiteral("one JSON object: core type -> material -> size ->\n"
+                      "insulation (-> formation for single-core) -> figure")},
   };
   return options;
 }
@@ -31,10 +39,7 @@ const std::vector<option>& cables_options() {
 void print_help(QTextStream& out) {
   out << "usage: tridano-cli cables [--core C] [--material M] [--json]\n\n"
          "Prints the built-in cable table (mV/A/m), sizes in table order.\n\n"
-         "  --core C          only this core type (\"Multi-Core\" or \"Single-Core\")\n"
-         "  --material M      only this material (\"Copper\" or \"Aluminium\")\n"
-         "  --json            one JSON object: core type -> material -> size ->\n"
-         "                    insulation (-> formation for single-core) -> figure\n";
+      << options_help(cables_options());
 }
 
 // The table's figures in table order, of one core type and one material
@@ -120,7 +125,7 @@ template <class Key, class Value>
 QByteArray object_by(figures all, Key key, Value value) {
   QByteArrayList members;
   for (figures run : runs_by(all, key)) {
-    members << project::json_string(key(*run.front()), for_people) + ": " + value(run);
+    members << json_string(key(*run.front()), for_people) + ": " + value(run);
   }
   return '{' + members.join(", ") + '}';
 }

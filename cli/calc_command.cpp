@@ -8,21 +8,22 @@ namespace {
 
 // --json output is read by people too: text beyond ASCII stays as it is.
 constexpr auto for_people = project::json_chars::unicode;
+using project::json_string;
 
 const QString json_option = QStringLiteral("json");
 
 std::vector<option> calc_options() {
   std::vector<option> options = stage_options();
-  options.push_back({{json_option}, {}, QStringLiteral("print the 15 cells as one JSON array")});
+  options.push_back(
+      {{json_option}, {}, QStringLiteral("print the 15 cells as one JSON array of strings")});
   return options;
 }
 
-void print_help(QTextStream& out) {
+void print_help(const std::vector<option>& options, QTextStream& out) {
   out << "usage: tridano-cli calc [options] [--json]\n\n"
          "Computes one stage as \"ADD / Update\" does from a panel holding these values.\n"
          "An option left out takes the panel's start-up value; --power has no default.\n\n"
-      << stage_options_help()
-      << "  --json                print the 15 cells as one JSON array of strings\n";
+      << options_help(options);
 }
 
 QString kind_name(box_kind k) {
@@ -40,15 +41,15 @@ QString kind_name(box_kind k) {
 void print_failure(const message& m, bool json, streams io) {
   io.err << m.title << ": " << m.text << "\n";
   if (json) {
-    io.out << "{\"kind\": " << project::json_string(kind_name(m.kind), for_people)
-           << ", \"title\": " << project::json_string(m.title, for_people)
-           << ", \"message\": " << project::json_string(m.text, for_people) << "}\n";
+    io.out << "{\"kind\": " << json_string(kind_name(m.kind), for_people)
+           << ", \"title\": " << json_string(m.title, for_people)
+           << ", \"message\": " << json_string(m.text, for_people) << "}\n";
   }
 }
 
 void print_json(const calc::stage_row& row, QTextStream& out) {
   QByteArrayList cells;
-  for (const QString& c : row) cells << project::json_string(c, for_people);
+  for (const QString& c : row) cells << json_string(c, for_people);
   out << "[" << cells.join(", ") << "]\n";
 }
 
@@ -72,7 +73,7 @@ int usage_error(const QString& text, streams io) {
 int run_calc(const QStringList& args, streams io) {
   const std::vector<option> options = calc_options();
   if (asks_for_help(args, options)) {
-    print_help(io.out);
+    print_help(options, io.out);
     return 0;
   }
   auto line = command_line::parse(args, options);

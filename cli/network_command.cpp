@@ -19,8 +19,15 @@ const char* const network_usage = "usage: tridano-cli network FILE [--limit PCT]
 const QString json_option = QStringLiteral("json");
 
 const std::vector<option>& network_options() {
-  static const std::vector<option> options{limit_option(),
-                                           {{json_option}, {}, QStringLiteral("one JSON object")}};
+  static const std::vector<option> options{
+      limit_option(),
+      {{json_option},
+       {},
+       QStringLiteral("print one JSON object: \"limit\", \"points\" (worst first: "
+                      "\"point\",\n\"path\", \"rows\", \"percent\", \"volts\", "
+                      "\"length\", \"above_limit\",\n\"mixed_voltage\"), \"worst\", "
+                      "\"not_followed\" and \"marked\" (\"row\",\n\"problem\", "
+                      "\"reason\")")}};
   return options;
 }
 
@@ -32,15 +39,8 @@ void print_help(QTextStream& out) {
          "the drop along it (the VD cells added as the totals line adds them), and the rows\n"
          "that cannot be followed with their reason. FILE \"-\" reads the project from standard\n"
          "input.\n\n"
-         "  --limit PCT           the drop limit in % (default 5); a point above it gives exit 1\n"
-         "  --json                print one JSON object: \"limit\", \"points\" (worst first: "
-         "\"point\",\n"
-         "                        \"path\", \"rows\", \"percent\", \"volts\", \"length\", "
-         "\"above_limit\",\n"
-         "                        \"mixed_voltage\"), \"worst\", \"not_followed\" and \"marked\" "
-         "(\"row\",\n"
-         "                        \"problem\", \"reason\")\n\n"
-         "Exit status: 0 every point within the limit, 1 a point above it or the file could not\n"
+      << options_help(network_options())
+      << "\nExit status: 0 every point within the limit, 1 a point above it or the file could not\n"
          "be read, 2 a usage error.\n";
 }
 

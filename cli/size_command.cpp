@@ -23,27 +23,26 @@ std::vector<option> size_options() {
   options.push_back(limit_option());
   options.push_back({{upstream_option},
                      QStringLiteral("PCT"),
-                     QStringLiteral("the drop before the stage in % (default 0)")});
-  options.push_back({{json_option}, {}, QStringLiteral("one JSON object")});
+                     QStringLiteral("the drop already reached where the stage begins, in % "
+                                    "(default 0)")});
+  options.push_back({{json_option},
+                     {},
+                     QStringLiteral("print one JSON object: \"limit\", \"upstream\", "
+                                    "\"candidates\"\n(\"size\", \"mv_amp\", "
+                                    "\"stage_volts\", \"stage_percent\",\n\"point_percent\", "
+                                    "\"within_limit\") and \"smallest\" (null when\nno size "
+                                    "is enough)")});
   return options;
 }
 
-void print_help(QTextStream& out) {
+void print_help(const std::vector<option>& options, QTextStream& out) {
   out << "usage: tridano-cli size [options] [--limit PCT] [--upstream PCT] [--json]\n\n"
          "Computes the stage as \"ADD / Update\" does once for every size the cable table holds\n"
          "for its core type and material (with the table's figure for its insulation and\n"
          "formation), and names the smallest size whose stage drop plus the drop before the\n"
          "stage stays within the limit. --size and --mv-amp take no part: every size is tried.\n\n"
-      << stage_options_help()
-      << "  --limit PCT           the drop limit in % at the stage's end (default 5)\n"
-         "  --upstream PCT        the drop already reached where the stage begins, in % "
-         "(default 0)\n"
-         "  --json                print one JSON object: \"limit\", \"upstream\", \"candidates\"\n"
-         "                        (\"size\", \"mv_amp\", \"stage_volts\", \"stage_percent\",\n"
-         "                        \"point_percent\", \"within_limit\") and \"smallest\" (null "
-         "when\n"
-         "                        no size is enough)\n\n"
-         "Exit status: 0 a size is enough, 1 no size in the table is enough or the stage cannot\n"
+      << options_help(options)
+      << "\nExit status: 0 a size is enough, 1 no size in the table is enough or the stage cannot\n"
          "be computed, 2 a usage error.\n";
 }
 
@@ -134,7 +133,7 @@ int usage_error(const QString& text, streams io) {
 int run_size(const QStringList& args, streams io) {
   const std::vector<option> options = size_options();
   if (asks_for_help(args, options)) {
-    print_help(io.out);
+    print_help(options, io.out);
     return 0;
   }
   auto line = command_line::parse(args, options);

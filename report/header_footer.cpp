@@ -9,7 +9,7 @@ namespace report {
 
 namespace {
 
-constexpr double logo_x = 40, logo_size = 70;
+constexpr double logo_x = 40;
 constexpr double beside_logo_gap = 5;
 constexpr double project_size = 12;
 constexpr double smallest_project_size = 8;  // below this the name is cut
@@ -38,7 +38,9 @@ fitted_line project_line(pdf_document& doc, const QString& name, double room) {
   const double size = pdf_document::size_to_fit(whole, project_size, smallest_project_size, room);
   if (pdf_document::width(whole, size) <= room) return {std::move(whole), size};
   auto cut_at = [&](qsizetype length) {
-    return doc.encode(prefix + name.left(length) + QChar(0x2026), font_face::bold);
+    QStringView kept = QStringView(name).left(length);
+    while (!kept.isEmpty() && kept.back().isSpace()) kept.chop(1);  // no blank before the ellipsis
+    return doc.encode(prefix + kept.toString() + QChar(0x2026), font_face::bold);
   };
   // The most characters of the name that fit with the ellipsis.
   const std::vector<qsizetype> ends = character_ends(name);
@@ -61,7 +63,7 @@ void add_header_footer(canvas& c, const report_doc& doc) {
   const double h = c.page_height();
   c.save_state();
 
-  if (doc.logo) c.draw_image_in_box(doc.logo, logo_x, h - 80, logo_size, logo_size);
+  if (doc.logo) c.draw_image_in_box(doc.logo, logo_x, h - 80, logo_box, logo_box);
 
   c.set_fill({0, 0, 0});
   c.set_stroke({0, 0, 0});
@@ -70,7 +72,7 @@ void add_header_footer(canvas& c, const report_doc& doc) {
   const QString name =
       doc.project_name.isEmpty() ? QStringLiteral("General Project") : doc.project_name;
   // The line stays centred and clear of the logo on both sides.
-  const double room = w - 2 * (logo_x + logo_size + beside_logo_gap);
+  const double room = w - 2 * (logo_x + logo_box + beside_logo_gap);
   const fitted_line project = project_line(c.document(), name, room);
   c.draw_string(w / 2, h - 54, project.text, project.size, align::centre);
   const QDateTime now = doc.clock ? doc.clock() : QDateTime::currentDateTime();

@@ -18,6 +18,7 @@
 #include "app/dialogs.h"
 #include "app/tridano.h"
 #include "scripted_dialogs.h"
+#include "test_names.h"
 #include "update_fixture.h"
 
 namespace {
@@ -156,11 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(announce_case{"newer", own_version_with_last(1), true},
                       announce_case{"numeric_not_text", own_version_longer_last(), true},
                       announce_case{"shorter_as_received", own_version_next_minor(), true},
-                      announce_case{"equal", update::current_version(), false},
-                      announce_case{"equal_with_trailing_zero", update::current_version() + ".0",
-                                    false},
+                      announce_case{"equal", CURRENT_VERSION, false},
+                      announce_case{"equal_with_trailing_zero", CURRENT_VERSION + ".0", false},
                       announce_case{"older", own_version_with_last(-1), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_names::by_name{});
 
 TEST_F(window_update, without_manifest_address_no_check_runs) {
   make_window(options_for(QString()));

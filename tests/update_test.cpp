@@ -23,6 +23,7 @@
 
 #include "test_names.h"
 #include "update/archive.h"
+#include "update/http.h"
 #include "update/installer.h"
 #include "update/manifest.h"
 #include "update/settings.h"
@@ -64,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       version_case{"1.0.2", "1.0.2", 0}, version_case{"1.0.1", "1.0.2", -1},
                       version_case{"01.0.2", "1.0.2", 0}, version_case{"2", "1.99.99", 1},
                       version_case{"1.0.99999999999999999999", "1.0.99999999999999999998", 1}),
-    [](const testing::TestParamInfo<version_case>& info) {
-      return test_names::name_of({info.param.a, QStringLiteral("vs"), info.param.b});
+    [](const testing::TestParamInfo<version_case>& case_info) {
+      return test_names::name_of({case_info.param.a, QStringLiteral("vs"), case_info.param.b});
     });
 
 TEST(version_rule_text, refuses_what_is_not_dotted_numbers) {
@@ -84,8 +85,8 @@ TEST(update_settings, environment_may_move_the_manifest) {
 
 TEST(update_settings, build_constants) {
   // The program's own version is dotted whole numbers, as announced ones are.
-  const auto own = update::compare_versions(update::current_version(), "0");
-  ASSERT_TRUE(own.ok()) << update::current_version().toStdString();
+  const auto own = update::compare_versions(CURRENT_VERSION, "0");
+  ASSERT_TRUE(own.ok()) << CURRENT_VERSION.toStdString();
   EXPECT_EQ(*own, 1);
   EXPECT_TRUE(update::update_url().startsWith("https://"));
   EXPECT_TRUE(update::update_url().endsWith("/downloads/kestavo/apps/version.json"));
@@ -188,7 +189,7 @@ TEST_P(check_worker, posts_the_entry_then_at_most_one_notice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, check_worker, ::testing::ValuesIn(check_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_names::by_name{});
 
 TEST(check_worker_fetch, a_failed_or_missing_fetch_posts_nothing) {
   EXPECT_TRUE(run_check("u", [](const QString&) {
@@ -267,7 +268,7 @@ TEST_P(served_check, posts_what_arrived_over_verified_https) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, served_check, ::testing::ValuesIn(served_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_names::by_name{});
 
 TEST_F(update_env, check_is_silent_when_the_certificate_is_not_trusted_or_expired) {
   write_all(www + "/version.json", manifest("1.0.3"));
@@ -326,6 +327,24 @@ TEST_F(update_env, signature_checks) {
 // ---------------------------------------------------------------------------
 // The download worker
 
+TEST(content_length, is_a_whole_number_of_digits_with_blanks_around) {
+  struct c {
+    const char* header;
+    std::optional<std::uint64_t> total;
+  };
+  for (const c& x :
+       {c{"0", 0}, c{"8192", 8192}, c{" 42\t", 42}, c{"007", 7},
+        c{"9999999999999999999", 9999999999999999999u}, c{"", std::nullopt}, c{"  ", std::nullopt},
+        c{"1.5", std::nullopt}, c{"-1", std::nullopt}, c{"+1", std::nullopt},
+        c{"12a", std::nullopt}, c{"1 2", std::nullopt}, c{"99999999999999999999", std::nullopt}}) {
+    const auto got = update::parse_content_length(x.header);
+    ASSERT_EQ(got.ok(), x.total.has_value()) << '"' << x.header << '"';
+    if (x.total) {
+      EXPECT_EQ(*got, *x.total) << x.header;
+    }
+  }
+}
+
 TEST_F(update_env, downloads_verifies_unpacks_and_installs) {
   make_zip(www + "/update.zip", good_archive());
   const QByteArray signature = sign("update.zip", "tridano 1.0.3");
@@ -365,7 +384,7 @@ TEST_F(update_env, downloads_verifies_unpacks_and_installs) {
   EXPECT_FALSE(QFileInfo(install + "/temp_update/_internal/logo.png").isExecutable());
   EXPECT_TRUE(QFileInfo(install + "/temp_update/_internal/empty").isDir());
 
-  ASSERT_TRUE(update::finalize_update(install, QStringLiteral(TRIDANO_CMD_STANDIN)).ok());
+  ASSERT_TRUE(update::write_and_start_installer(install, QStringLiteral(TRIDANO_CMD_STANDIN)).ok());
   EXPECT_EQ(read_all(install + "/update.bat"), update::installer_script());
   // The stand-in waits 2 seconds, then installs and starts the new program.
   EXPECT_TRUE(wait_until([&] {
@@ -429,7 +448,7 @@ TEST_F(update_env, links_in_the_place_of_the_updaters_files_are_not_written_thro
   ASSERT_TRUE(QFile::link(outside, install + "/update.bat"));
   write_all(root + "/refuse", "#!/bin/sh\nexit 1\n");
   QFile::setPermissions(root + "/refuse", QFile::ReadOwner | QFile::ExeOwner);
-  EXPECT_FALSE(update::finalize_update(install, root + "/refuse").ok());
+  EXPECT_FALSE(update::write_and_start_installer(install, root + "/refuse").ok());
   EXPECT_EQ(read_all(outside), "precious");
   EXPECT_FALSE(QFileInfo::exists(install + "/update.bat"));
 }
@@ -549,7 +568,7 @@ TEST_P(download_refused, reports_one_error_and_installs_nothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, download_refused, ::testing::ValuesIn(bad_downloads()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_names::by_name{});
 
 // An archive whose program carries no execute bit (packed without it, or by
 // a Windows tool that records no mode) must not leave an installation that
@@ -615,14 +634,15 @@ TEST(installer_script, is_laid_out_line_by_line) {
 }
 
 TEST_F(update_env, finalize_fails_without_interpreter_or_folder_and_leaves_no_script) {
-  EXPECT_FALSE(update::finalize_update(install, root + "/no-such-interpreter").ok());
+  EXPECT_FALSE(update::write_and_start_installer(install, root + "/no-such-interpreter").ok());
   EXPECT_FALSE(QFile::exists(install + "/update.bat"));
-  EXPECT_FALSE(
-      update::finalize_update(root + "/no-such-folder", QStringLiteral(TRIDANO_CMD_STANDIN)).ok());
+  EXPECT_FALSE(update::write_and_start_installer(root + "/no-such-folder",
+                                                 QStringLiteral(TRIDANO_CMD_STANDIN))
+                   .ok());
   // An interpreter that refuses to start the script
   write_all(root + "/refuse", "#!/bin/sh\nexit 1\n");
   QFile::setPermissions(root + "/refuse", QFile::ReadOwner | QFile::ExeOwner);
-  EXPECT_FALSE(update::finalize_update(install, root + "/refuse").ok());
+  EXPECT_FALSE(update::write_and_start_installer(install, root + "/refuse").ok());
   EXPECT_FALSE(QFile::exists(install + "/update.bat"));
   expect_untouched();
 }
@@ -674,8 +694,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "start \"\" \"/bin/sh\"", "del \"%~f1\"", "call other.bat", "\"unclosed",
                       "rd /s /q \"sub\\dir\"", "del /q \"sub/victim.txt\"", "rd /s /q \".. \"",
                       "del /q \"victim.txt.\"", "rd /s /q \"...\""),
-    [](const testing::TestParamInfo<const char*>& info) {
-      return test_names::name_of(info.param);
+    [](const testing::TestParamInfo<const char*>& case_info) {
+      return test_names::name_of(case_info.param);
     });
 
 TEST(standin_runs, windows_meaning_of_the_commands) {
