@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QString>
@@ -35,7 +36,10 @@
 #include "update/manifest.h"
 #include "update/workers.h"
 
+class QMenu;
 class QProgressBar;
+class network_window;
+class size_dialog;
 struct update_post_gate;
 
 // What the window takes from its surroundings besides the dialogs and the
@@ -116,6 +120,25 @@ class tridano : public QWidget {
   QString add_button_fill() const;
   // Colour last given to the totals line; empty while it has the default colour.
   QString total_colour() const { return total_colour_; }
+
+  // --- the network (app/tridano_network.cpp)
+  // The table's context menu at a position in its viewport: "Copy", "Drop
+  // along the network..." and "Suggest cable size..."; the right button
+  // leaves the selection as it is.
+  void setup_table_menu();
+  void show_table_menu(const QPoint& position);
+  // "Copy": the selected rows, tab-separated under their headings.
+  void copy_selected_rows();
+  // "Drop along the network...": opens the network window, or raises it.
+  void show_network();
+  // "Suggest cable size...": the sizes of the first selected row's cable.
+  void suggest_cable_size();
+  // "Use this size": the size as a pick of it in the size drop-down, which
+  // refills the mV/A/m figure; the table changes only on "Update Selected Row".
+  void use_suggested_size(const QString& size);
+  QPointer<QMenu> table_menu;
+  QPointer<network_window> network_view;
+  QPointer<size_dialog> size_view;
 
   // --- update (tridano_update.cpp)
   // Places the notice "Version {new_version} available!" and "Update Now"

@@ -6,15 +6,20 @@
 #include "qt_print.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/drop_profile_view.h"
@@ -23,6 +28,7 @@
 #include "app/size_dialog.h"
 #include "app/stage_table_model.h"
 #include "app/theme.h"
+#include "app/tridano.h"
 #include "calc/cable_table.h"
 #include "calc/number.h"
 #include "calc/row_form.h"
@@ -30,6 +36,9 @@
 #include "calc/stage.h"
 #include "calc/stage_list.h"
 #include "calc/totals.h"
+#include "panel/choice_box.h"
+#include "project/project_file.h"
+#include "scripted_dialogs.h"
 
 namespace {
 
@@ -262,6 +271,210 @@ TEST(size_dialog, sizes_their_drops_and_the_smallest_within_the_limit) {
   QTest::mouseClick(dialog.use_button(), Qt::LeftButton);
   EXPECT_EQ(used, QStringLiteral("25"));
   EXPECT_FALSE(dialog.isVisible());
+}
+
+// ---------------------------------------------------------------- in the main window
+
+// The main window with the plant loaded through "Load Project", as a user loads it.
+class window_network_test : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("plant.tdn"));
+    project::project_context context;
+    context.project_name = QStringLiteral("Plant");
+    ASSERT_TRUE(project::save_project_file(path, context, plant()).ok());
+    w = std::make_unique<tridano>(boxes, QStringList{QStringLiteral("tridano.exe")},
+                                  window_options{dir.path(), dir.path()});
+    w->show();
+    settle();
+    boxes.paths.push_back(path);
+    QTest::mouseClick(button(QStringLiteral("Load Project")), Qt::LeftButton);
+    settle();
+    tree = w->findChild<QTableView*>(QStringLiteral("tree"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->model()->rowCount(), 6);
+  }
+  void TearDown() override {
+    w.reset();
+    settle();
+  }
+
+  QPushButton* button(const QString& text) const {
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    return nullptr;
+  }
+  template <class T>
+  T* child(const char* name) const {
+    return w->findChild<T*>(QLatin1String(name));
+  }
+  QPoint row_centre(int row) const {
+    return tree->visualRect(tree->model()->index(row, 1)).center();
+  }
+  std::vector<int> selected() const {
+    std::vector<int> rows;
+    for (const QModelIndex& i : tree->selectionModel()->selectedRows()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  // A right click on a row: the press and release, then the context menu
+  // that the window system sends with it. Gives the menu that opened.
+  QMenu* right_click(int row) {
+    const QPoint at = row_centre(row);
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &event);
+    settle();
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  }
+  static QAction* entry(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+      if (a->text() == text) return a;
+    return nullptr;
+  }
+  static void pick(QMenu* menu, const QString& text) {
+    QAction* a = entry(menu, text);
+    ASSERT_NE(a, nullptr) << text.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+    settle();
+  }
+
+  QTemporaryDir dir;
+  scripted_dialogs boxes;
+  std::unique_ptr<tridano> w;
+  QTableView* tree = nullptr;
+};
+
+TEST_F(window_network_test, each_row_tells_the_drop_at_its_to_point) {
+  const auto tip = [this](int row, int column) {
+    return tree->model()->index(row, column).data(Qt::ToolTipRole).toString();
+  };
+  EXPECT_EQ(tip(3, 0), QStringLiteral("At Pump P-101: 3.16 % (12.67 V) from Transformer"));
+  EXPECT_EQ(tip(3, 12), tip(3, 0));  // the whole row says it
+  EXPECT_EQ(tip(0, 4), QStringLiteral("At MDB: 0.39 % (1.57 V) from Transformer"));
+  EXPECT_EQ(tip(5, 0), QStringLiteral("At Lighting L-1: 9.34 % (24.70 V) from Transformer "
+                                      "(voltages differ along the path)"));
+}
+
+TEST_F(window_network_test, the_right_button_opens_the_menu_and_leaves_the_selection) {
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row_centre(0));
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, row_centre(3));
+  settle();
+  ASSERT_EQ(selected(), (std::vector<int>{0, 3}));
+
+  QMenu* menu = right_click(5);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(selected(), (std::vector<int>{0, 3}));
+  QStringList texts;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) texts << a->text();
+  EXPECT_EQ(texts, (QStringList{"Copy", "Drop along the network...", "Suggest cable size..."}));
+
+  QApplication::clipboard()->clear();
+  pick(menu, QStringLiteral("Copy"));
+  const QStringList lines = QApplication::clipboard()->text().split(u'\n');
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines[0], calc::stage_headings().join(u'\t'));
+  EXPECT_EQ(lines[1], plant()[0].mid(0, calc::shown_cell_count).join(u'\t'));
+  EXPECT_EQ(lines[2], plant()[3].mid(0, calc::shown_cell_count).join(u'\t'));
+  EXPECT_EQ(selected(), (std::vector<int>{0, 3}));
+  EXPECT_TRUE(boxes.shown.empty());
+
+  // Without a selection there is nothing to copy or to size.
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                    QPoint(5, tree->viewport()->height() - 3));
+  settle();
+  ASSERT_TRUE(selected().empty());
+  menu = right_click(1);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(entry(menu, QStringLiteral("Copy"))->isEnabled());
+  EXPECT_FALSE(entry(menu, QStringLiteral("Suggest cable size..."))->isEnabled());
+  EXPECT_TRUE(entry(menu, QStringLiteral("Drop along the network..."))->isEnabled());
+  menu->close();
+}
+
+TEST_F(window_network_test, the_network_window_follows_the_stages_entered) {
+  pick(right_click(0), QStringLiteral("Drop along the network..."));
+  network_window* net = w->findChild<network_window*>(QStringLiteral("network_window"));
+  ASSERT_NE(net, nullptr);
+  EXPECT_TRUE(net->isVisible());
+  EXPECT_EQ(net->windowTitle(), QStringLiteral("Drop along the network"));
+  EXPECT_EQ(net->points_model()->rowCount(), 6);
+  EXPECT_EQ(net->chosen_point(), QStringLiteral("Lighting L-1"));
+
+  // The user types a stage below the fan into the panel and adds it.
+  const auto type = [this](const char* field, const char* text) {
+    retype(*child<QLineEdit>(field), QString::fromUtf8(text));
+  };
+  type("ent_from", "Fan F-201");
+  type("ent_to", "Damper D-1");
+  type("ent_p_val", "2");
+  type("ent_len", "40");
+  QTest::mouseClick(child<QPushButton>("add_btn"), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(net->points_model()->rowCount(), 7);
+  EXPECT_EQ(net->points_model()->index(1, network_points_model::point).data().toString(),
+            QStringLiteral("Damper D-1"));
+
+  // Opened again, the same window comes to the front.
+  pick(right_click(1), QStringLiteral("Drop along the network..."));
+  EXPECT_EQ(w->findChildren<QWidget*>(QStringLiteral("network_window")).size(), 1);
+}
+
+TEST_F(window_network_test, suggest_cable_size_for_the_lighting_circuit) {
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row_centre(5));
+  settle();
+  QPushButton* add = child<QPushButton>("add_btn");
+  ASSERT_EQ(add->text(), QStringLiteral("Update Selected Row"));
+  const std::vector<calc::stage_row> before = plant();
+
+  pick(right_click(5), QStringLiteral("Suggest cable size..."));
+  // The dialog goes when it is closed.
+  QPointer<size_dialog> dialog = w->findChild<size_dialog*>(QStringLiteral("size_dialog"));
+  ASSERT_FALSE(dialog.isNull());
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("size_stage"))->text(),
+            QStringLiteral("Row 6: SDB-2 → Lighting L-1, Multi-Core Copper/PVC, 90.0 m; the drop "
+                           "where it starts: 1.89 % (7.57 V)."));
+  EXPECT_EQ(dialog->smallest_size(), QStringLiteral("16"));
+
+  QTest::mouseClick(dialog->use_button(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+  // The panel holds the size and its figure as a pick of it would; the table is unchanged.
+  panel::choice_box* sizes = child<panel::choice_box>("opt_csa");
+  EXPECT_EQ(sizes->shown_text(), QStringLiteral("16"));
+  EXPECT_EQ(child<QLineEdit>("ent_mv_amp")->text(), QStringLiteral("1.275"));
+  EXPECT_EQ(tree->model()->index(5, 8).data().toString(), before[5][8]);
+  EXPECT_EQ(add->text(), QStringLiteral("Update Selected Row"));
+
+  // "Update Selected Row" puts it in the table: the lighting is now at 3.72 %.
+  QTest::mouseClick(add, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(tree->model()->index(5, 8).data().toString(), QStringLiteral(" 16 Copper/PVC"));
+  EXPECT_EQ(tree->model()->index(5, 0).data(Qt::ToolTipRole).toString(),
+            QStringLiteral("At Lighting L-1: 3.72 % (11.77 V) from Transformer (voltages differ "
+                           "along the path)"));
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(window_network_test, a_row_that_cannot_be_computed_gives_its_box) {
+  // A row of a file whose voltage is 0: the suggestion says why, through the window's boxes.
+  std::vector<calc::stage_row> rows = plant();
+  rows[2][calc::index_of(calc::cell::volts)] = QStringLiteral("0.0");
+  const QString path = dir.filePath(QStringLiteral("zero.tdn"));
+  ASSERT_TRUE(project::save_project_file(path, project::project_context{}, rows).ok());
+  boxes.paths.push_back(path);
+  QTest::mouseClick(button(QStringLiteral("Load Project")), Qt::LeftButton);
+  settle();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row_centre(2));
+  settle();
+  pick(right_click(2), QStringLiteral("Suggest cable size..."));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Error"));
+  EXPECT_EQ(boxes.shown[0].text, QStringLiteral("An unexpected error occurred: division by zero"));
+  EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("size_dialog")), nullptr);
 }
 
 }  // namespace
