@@ -43,19 +43,6 @@ result<project::project_data, QString> open_project(const QString& file) {
   return project::load_project_file(file);
 }
 
-// The choices saved with the rows: those the stage was computed with.
-project::project_context saved_context(const QString& project_name, const calc::form_values& v) {
-  project::project_context context;
-  context.project_name = project_name;
-  context.p_unit = v.unit;
-  context.phase = v.phase;
-  context.material = v.material;
-  context.core_type = v.core_type;
-  context.insulation = v.insulation;
-  context.formation = v.formation;
-  return context;
-}
-
 void print_added(const std::vector<calc::stage_row>& rows, const calc::totals_line& totals,
                  QTextStream& out) {
   using calc::cell;
@@ -110,7 +97,8 @@ int run_add(const QStringList& args, streams io) {
   const QString name = line->is_set(project_option)
                            ? line->value(project_option)
                            : (data.context ? data.context->project_name : QString());
-  auto saved = project::save_project_file(file, saved_context(name, *values), data.rows);
+  auto saved =
+      project::save_project_file(file, project::context_from_choices(name, *values), data.rows);
   if (!saved) {
     io.err << project::save_failure_text(saved.error()) << "\n";
     return 1;

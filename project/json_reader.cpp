@@ -213,7 +213,8 @@ class parser {
 
   bool read_value() {
     // A member's value is wanted as its name decided; an element as its array is.
-    const bool wanted = levels_.empty() || (levels_.back().object ? !skip_next_ : !levels_.back().skipped);
+    const bool wanted =
+        levels_.empty() || (levels_.back().object ? !skip_next_ : !levels_.back().skipped);
     const int c = peek();
     switch (c) {
       case '{':

@@ -83,6 +83,8 @@ QString number_cell(std::string_view token, bool integer, text_cache& cache) {
 // that is not a project.
 class project_handler final : public json_handler {
  public:
+  explicit project_handler(const std::vector<QStringList>& shown) : shown_(shown) {}
+
   bool begin_object() override { return on_container(true); }
   bool begin_array() override { return on_container(false); }
   bool end_container() override { return on_end(); }
@@ -232,7 +234,10 @@ class project_handler final : public json_handler {
     const role what = stack_.back().what;
     stack_.pop_back();
     if (what == role::row) {
-      const qsizetype count = rows_.back().size();
+      QStringList& row = rows_.back();
+      const std::size_t index = rows_.size() - 1;
+      if (index < shown_.size() && row == shown_[index]) row = shown_[index];
+      const qsizetype count = row.size();
       if (count < calc::shown_cell_count) {
         return fail(QStringLiteral("row %1 has %2 cells; a row needs at least %3")
                         .arg(rows_.size())
@@ -243,6 +248,7 @@ class project_handler final : public json_handler {
     return true;
   }
 
+  const std::vector<QStringList>& shown_;
   std::vector<frame> stack_;
   text_cache integers_;
   bool top_object_ = false;
@@ -267,8 +273,8 @@ QString totals_reason(const calc::totals_failure& f, const std::vector<QStringLi
 
 }  // namespace
 
-result<project_data, QString> read_project(QIODevice& in) {
-  project_handler handler;
+result<project_data, QString> read_project(QIODevice& in, const std::vector<QStringList>& shown) {
+  project_handler handler(shown);
   // Memory can run out for a document far larger than any project; that is
   // a failed load like any other, not the end of the program.
   try {
@@ -291,11 +297,12 @@ result<project_data, QString> read_project(QIODevice& in) {
   return data;
 }
 
-result<project_data, QString> read_project(const QByteArray& bytes) {
+result<project_data, QString> read_project(const QByteArray& bytes,
+                                           const std::vector<QStringList>& shown) {
   QBuffer buffer;
   buffer.setData(bytes);
   if (!buffer.open(QIODevice::ReadOnly)) return failed{buffer.errorString()};
-  return read_project(buffer);
+  return read_project(buffer, shown);
 }
 
 }  // namespace project

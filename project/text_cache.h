@@ -16,8 +16,7 @@ class text_cache {
   QString get(const char* bytes, qsizetype n) {
     if (n > longest) return QString::fromLatin1(bytes, n);
     std::uint32_t h = 2166136261u;
-    for (qsizetype i = 0; i < n; ++i)
-      h = (h ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
+    for (qsizetype i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
     QString& slot = slots_[h % slot_count];
     if (!holds(slot, bytes, n)) slot = QString::fromLatin1(bytes, n);
     return slot;
