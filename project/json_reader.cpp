@@ -3,7 +3,9 @@
 #include "project/text_cache.h"
 
 #include <array>
-#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,43 @@ constexpr std::array<bool, 256> plain_bytes = [] {
 }();
 
 bool plain(char c) { return plain_bytes[static_cast<unsigned char>(c)]; }
+
+// The first byte in [s, end) that does not stand for itself in a string.
+const char* end_of_plain(const char* s, const char* end) {
+#if defined(__SSE2__)
+  // Sixteen at a time: a quotation mark, a backslash, a control or a byte
+  // above ASCII (negative as a signed byte) ends the run.
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (end - s >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                     _mm_cmplt_epi8(v, space));
+    const int mask = _mm_movemask_epi8(special);
+    if (mask != 0) return s + __builtin_ctz(static_cast<unsigned>(mask));
+    s += 16;
+  }
+#endif
+  while (s != end && plain(*s)) ++s;
+  return s;
+}
+
+// The first byte in [s, end) that is not a blank.
+const char* end_of_blanks(const char* s, const char* end) {
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' ');
+  while (end - s >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const int mask = ~_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)) & 0xFFFF;
+    if (mask != 0) return s + __builtin_ctz(static_cast<unsigned>(mask));
+    s += 16;
+  }
+#endif
+  while (s != end && *s == ' ') ++s;
+  return s;
+}
 bool digit(int c) { return c >= '0' && c <= '9'; }
 
 int hex_value(int c) {
@@ -120,7 +159,7 @@ class parser {
     for (;;) {
       while (p_ != end_) {
         // Indentation comes in long runs of blanks.
-        while (end_ - p_ >= 8 && std::memcmp(p_, "        ", 8) == 0) p_ += 8;
+        p_ = end_of_blanks(p_, end_);
         if (p_ == end_) break;
         const char c = *p_;
         if (c == ' ' || c == '\t' || c == '\r') {
@@ -302,7 +341,7 @@ class parser {
     key_.clear();
     // Nearly every string is ASCII without escapes and lies inside the chunk.
     const char* s = p_;
-    while (s != end_ && plain(*s)) ++s;
+    s = end_of_plain(s, end_);
     if (s != end_ && *s == '"') {
       if (use == string_use::build)
         text_ = cache_.get(p_, s - p_);
@@ -313,7 +352,7 @@ class parser {
     }
     for (;;) {
       s = p_;
-      while (s != end_ && plain(*s)) ++s;
+      s = end_of_plain(s, end_);
       keep_ascii(use, p_, s - p_);
       p_ = s;
       const int c = peek();
