@@ -16,9 +16,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <nlohmann/json.hpp>
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -105,6 +107,57 @@ void library_tree_parse(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * f.bytes.size());
 }
 
+double seconds_for(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each pair in turn, so that a busy machine slows both alike: the reported
+// time is the first's, the counter `ratio` its share of the second's time
+// (at most 0.5 is the aim for the load).
+void in_turns(benchmark::State& state, const std::function<void()>& ours,
+              const std::function<void()>& yardstick) {
+  double ours_total = 0, yardstick_total = 0;
+  for (auto _ : state) {
+    const double a = seconds_for(ours);
+    const double b = seconds_for(yardstick);
+    state.SetIterationTime(a);
+    ours_total += a;
+    yardstick_total += b;
+  }
+  state.counters["ratio"] = ours_total / yardstick_total;
+}
+
+void load_against_tree_parse(benchmark::State& state) {
+  fixture& f = shared();
+  in_turns(
+      state,
+      [&] {
+        auto loaded = project::load_project_file(f.path);
+        if (!loaded) std::abort();
+        benchmark::DoNotOptimize(loaded);
+      },
+      [&] {
+        auto doc = nlohmann::json::parse(f.bytes.constData(), f.bytes.constData() + f.bytes.size());
+        benchmark::DoNotOptimize(doc);
+      });
+}
+
+void save_against_plain_write(benchmark::State& state) {
+  fixture& f = shared();
+  const QString plain = f.dir.filePath("plain.tdn");
+  in_turns(
+      state,
+      [&] {
+        if (!project::save_project_file(f.path, f.context, f.rows)) std::abort();
+      },
+      [&] {
+        QFile file(plain);
+        if (!file.open(QIODevice::WriteOnly) || file.write(f.bytes) != f.bytes.size()) std::abort();
+      });
+}
+
 // The peak resident memory that one load added, in KiB, as a child process
 // running --load-peak tells it; -1 when it failed.
 long child_load_peak_kib(const QString& program, const QString& path) {
@@ -157,6 +210,8 @@ BENCHMARK(save_project)->Unit(benchmark::kMillisecond);
 BENCHMARK(plain_write)->Unit(benchmark::kMillisecond);
 BENCHMARK(load_project)->Unit(benchmark::kMillisecond);
 BENCHMARK(library_tree_parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(load_against_tree_parse)->UseManualTime()->MinTime(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(save_against_plain_write)->UseManualTime()->MinTime(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(load_peak_rows)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(load_peak_ignored_string)->Arg(512)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -13,7 +13,7 @@
 namespace project {
 namespace {
 
-constexpr qint64 chunk_size = qint64{1} << 16;
+constexpr qint64 chunk_size = qint64{1} << 18;
 constexpr std::size_t longest_key = 64;
 
 // Bytes that stand for themselves inside a string: printable ASCII but the

@@ -151,7 +151,7 @@ class project_handler final : public json_handler {
   }
 
   // A string or a number.
-  bool on_text(QString text) {
+  bool on_text(QString&& text) {
     if (stack_.empty())
       return fail(QStringLiteral("the document is neither an object nor an array"));
     frame& f = stack_.back();
