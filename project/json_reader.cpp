@@ -96,6 +96,7 @@ class parser {
     bool skipped;              // not wanted: nothing inside is told
     bool after_value = false;  // a comma or the end comes next
     bool after_comma = false;  // a member or an element must come next
+    std::size_t elements = 0;  // the elements read so far, in an array
   };
 
   // ---- input
@@ -229,7 +230,9 @@ class parser {
   }
 
   void value_done() {
-    if (!levels_.empty()) levels_.back().after_value = true;
+    if (levels_.empty()) return;
+    levels_.back().after_value = true;
+    ++levels_.back().elements;
   }
 
   // A member's name, its colon, and the white space before its value.
@@ -266,6 +269,8 @@ class parser {
       }
       case '"':
         ++p_;
+        column_ = levels_.empty() || levels_.back().object ? text_cache::no_column
+                                                           : levels_.back().elements;
         if (!read_string(wanted ? string_use::build : string_use::skip)) return false;
         if (wanted && !handler_.string(std::move(text_))) return stop();
         break;
@@ -344,7 +349,7 @@ class parser {
     s = end_of_plain(s, end_);
     if (s != end_ && *s == '"') {
       if (use == string_use::build)
-        text_ = cache_.get(p_, s - p_);
+        text_ = cache_.get(p_, s - p_, column_);
       else
         keep_ascii(use, p_, s - p_);
       p_ = s + 1;
@@ -546,6 +551,7 @@ class parser {
 
   std::vector<level> levels_;
   text_cache cache_;
+  std::size_t column_ = text_cache::no_column;  // the string's place in its array
   QString text_;
   std::string key_;
   std::string number_;

@@ -63,10 +63,10 @@ bool beyond_the_largest(std::string_view token) {
 // A number's text as a cell holds it: an integer keeps its digits ("-0" is
 // 0), any other number becomes its number text, infinite beyond the double
 // range as a text "1e400" reads.
-QString number_cell(std::string_view token, bool integer, text_cache& cache) {
+QString number_cell(std::string_view token, bool integer, text_cache& cache, std::size_t column) {
   if (integer) {
     if (token == "-0") token = "0";
-    return cache.get(token.data(), static_cast<qsizetype>(token.size()));
+    return cache.get(token.data(), static_cast<qsizetype>(token.size()), column);
   }
   double value = 0;
   const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
@@ -101,7 +101,10 @@ class project_handler final : public json_handler {
   }
   bool string(QString&& text) override { return on_text(std::move(text)); }
   bool number(std::string_view token, bool integer) override {
-    return on_text(number_cell(token, integer, integers_));
+    const std::size_t column = !stack_.empty() && stack_.back().what == role::row
+                                   ? static_cast<std::size_t>(rows_.back().size())
+                                   : text_cache::no_column;
+    return on_text(number_cell(token, integer, integers_, column));
   }
   bool literal(std::string_view word) override {
     return on_other(QLatin1StringView(word.data(), static_cast<qsizetype>(word.size())));
