@@ -28,6 +28,7 @@
 #include "calc/stage_list.h"
 #include "calc/totals.h"
 #include "common/result.h"
+#include "common/version.h"
 #include "panel/choice_box.h"
 #include "panel/numeric_field.h"
 #include "panel/text_value.h"
@@ -66,7 +67,6 @@ class tridano : public QWidget {
   tridano(dialogs& boxes, QStringList arguments, window_options options = {});
   ~tridano() override;
 
-  static inline const QString CURRENT_VERSION = QStringLiteral(TRIDANO_VERSION);
   // The update manifest's address, set when the version bar is built.
   QString UPDATE_URL;
 

@@ -136,7 +136,7 @@ TEST_F(window_test, start_state) {
   EXPECT_EQ(w->theme_cb->shown_text(), QStringLiteral("Light"));
   EXPECT_EQ(w->add_btn->text(), QStringLiteral("ADD / Update"));
   EXPECT_EQ(w->add_button_fill(), QStringLiteral("#27ae60"));
-  EXPECT_EQ(w->ver_label->text(), QStringLiteral("Version: %1").arg(tridano::CURRENT_VERSION));
+  EXPECT_EQ(w->ver_label->text(), QStringLiteral("Version: %1").arg(CURRENT_VERSION));
   EXPECT_FALSE(w->new_ver_label->isVisible());
   EXPECT_FALSE(w->update_btn->isVisible());
   EXPECT_TRUE(boxes.shown.empty());
