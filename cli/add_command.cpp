@@ -45,8 +45,6 @@ result<project::project_data, QString> open_project(const QString& file) {
   return project::load_project_file(file);
 }
 
-<<<<<<< HEAD
-=======
 // Computes the stage, appends it and forms the totals with it; the failure is
 // the message box the window shows for it.
 result<calc::totals_line, message> append_stage(const calc::form_values& values,
@@ -59,7 +57,6 @@ result<calc::totals_line, message> append_stage(const calc::form_values& values,
   return std::move(totals).value();
 }
 
->>>>>>> main
 void print_added(const std::vector<calc::stage_row>& rows, const calc::totals_line& totals,
                  QTextStream& out) {
   using calc::cell;
@@ -85,7 +82,8 @@ int run_add(const QStringList& args, streams io) {
     io.err << "tridano-cli add: missing FILE\n" << add_usage;
     return 2;
   }
-  if (positional.size() > 1) return usage_error("unknown argument " + positional[1], io);
+  if (positional.size() > 1)
+    return usage_error(QStringLiteral("unknown argument ") + positional[1], io);
   const QString& file = positional.front();
 
   auto opened = open_project(file);
@@ -107,10 +105,7 @@ int run_add(const QStringList& args, streams io) {
   const QString name = line->is_set(project_option)
                            ? line->value(project_option)
                            : (data.context ? data.context->project_name : QString());
-<<<<<<< HEAD
-=======
   // The file keeps the choices the stage was computed with.
->>>>>>> main
   auto saved =
       project::save_project_file(file, project::context_from_choices(name, *values), data.rows);
   if (!saved) {
