@@ -24,6 +24,7 @@
 #include "app/tridano.h"
 #include "project/project_file.h"
 #include "scripted_dialogs.h"
+#include "worked_examples.h"
 
 #include <poppler-document.h>
 #include <poppler-page.h>
@@ -466,7 +467,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "120",
                        "2",
                        {"3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "2", " 95 Copper/XLPE",
-                        "0.957", "120.0", "10.36", "2.59", "Multi-Core", "Flat"}}));
+                        "0.957", "120.0", "10.36", "2.59", "Multi-Core", "Flat"}}),
+    // The four cases are the shared worked examples, in their order.
+    [](const ::testing::TestParamInfo<worked_example>& info) {
+      return std::string(worked::examples.at(info.index).name);
+    });
 
 TEST_F(window_test, failures_reach_the_user_and_add_nothing) {
   fill_first_example();

@@ -204,12 +204,3 @@ TEST_F(panel_test, entry_row_writes_default_through_rule) {
 }
 
 }  // namespace
-
-// One application for the whole run, made after GoogleTest has taken its
-// options and destroyed before the process exits.
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  return RUN_ALL_TESTS();
-}
