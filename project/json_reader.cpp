@@ -90,12 +90,9 @@ class parser {
   }
 
  private:
-  // One open object or array.
+  // One open object or array whose parts are told.
   struct level {
     bool object;
-    bool skipped;              // not wanted: nothing inside is told
-    bool after_value = false;  // a comma or the end comes next
-    bool after_comma = false;  // a member or an element must come next
     std::size_t elements = 0;  // the elements read so far, in an array
   };
 
@@ -185,7 +182,7 @@ class parser {
       return fail(QStringLiteral("the file starts with a byte-order mark"));
     if (!skip_space()) return fail(QString());
     if (!read_value()) return false;
-    while (!levels_.empty()) {
+    while (!levels_.empty() || !skipped_.empty()) {
       if (!skip_space()) return fail(QString());
       if (!read_next_in_level()) return false;
     }
@@ -202,44 +199,56 @@ class parser {
 
   // Inside an open object or array: a comma, the end, or the next member.
   bool read_next_in_level() {
-    level& top = levels_.back();
+    const bool object = skipped_.empty() ? levels_.back().object : skipped_.back();
     const int c = peek();
-    const char close = top.object ? '}' : ']';
-    if (top.after_value) {
+    const char close = object ? '}' : ']';
+    if (after_value_) {
       if (c == ',') {
         ++p_;
-        top.after_value = false;
-        top.after_comma = true;
+        after_value_ = false;
+        after_comma_ = true;
         return true;
       }
       if (c == close) return close_level();
-      return fail_here(top.object ? "a comma or '}'" : "a comma or ']'");
+      return fail_here(object ? "a comma or '}'" : "a comma or ']'");
     }
-    if (c == close && !top.after_comma) return close_level();
-    if (top.object && !read_member_name()) return false;
+    if (c == close && !after_comma_) return close_level();
+    if (object && !read_member_name()) return false;
     return read_value();
+  }
+
+  void open_level(bool object, bool told) {
+    if (told)
+      levels_.push_back({object});
+    else
+      skipped_.push_back(object);
+    after_value_ = after_comma_ = false;
   }
 
   bool close_level() {
     ++p_;
-    const bool told = !levels_.back().skipped;
-    levels_.pop_back();
+    const bool told = skipped_.empty();
+    if (told)
+      levels_.pop_back();
+    else
+      skipped_.pop_back();
     if (told && !handler_.end_container()) return stop();
     value_done();
     return true;
   }
 
+  // A value ended: a comma or the end of its object or array comes next.
   void value_done() {
-    if (levels_.empty()) return;
-    levels_.back().after_value = true;
-    ++levels_.back().elements;
+    after_value_ = true;
+    after_comma_ = false;
+    if (skipped_.empty() && !levels_.empty()) ++levels_.back().elements;
   }
 
   // A member's name, its colon, and the white space before its value.
   bool read_member_name() {
     if (peek() != '"') return fail_here("a member name in quotation marks");
     ++p_;
-    const bool told = !levels_.back().skipped;
+    const bool told = skipped_.empty();
     if (!read_string(told ? string_use::key : string_use::skip)) return false;
     skip_next_ = !told;
     if (told) {
@@ -256,21 +265,22 @@ class parser {
   bool read_value() {
     // A member's value is wanted as its name decided; an element as its array is.
     const bool wanted =
-        levels_.empty() || (levels_.back().object ? !skip_next_ : !levels_.back().skipped);
+        skipped_.empty() && (levels_.empty() || !levels_.back().object || !skip_next_);
     const int c = peek();
     switch (c) {
       case '{':
       case '[': {
         ++p_;
         const bool object = c == '{';
-        levels_.push_back({object, !wanted});
+        open_level(object, wanted);
         if (wanted && !(object ? handler_.begin_object() : handler_.begin_array())) return stop();
         return true;
       }
       case '"':
         ++p_;
-        column_ = levels_.empty() || levels_.back().object ? text_cache::no_column
-                                                           : levels_.back().elements;
+        column_ = !skipped_.empty() || levels_.empty() || levels_.back().object
+                      ? text_cache::no_column
+                      : levels_.back().elements;
         if (!read_string(wanted ? string_use::build : string_use::skip)) return false;
         if (wanted && !handler_.string(std::move(text_))) return stop();
         break;
@@ -550,6 +560,11 @@ class parser {
   qint64 continuations_ = 0;  // UTF-8 continuation bytes read on the current line
 
   std::vector<level> levels_;
+  // Open objects (true) and arrays inside the innermost told level, whose
+  // parts are checked only: a bit each, however deep an ignored member nests.
+  std::vector<bool> skipped_;
+  bool after_value_ = false;  // in the innermost level: a comma or its end comes next
+  bool after_comma_ = false;  // in the innermost level: a member or an element must come next
   text_cache cache_;
   std::size_t column_ = text_cache::no_column;  // the string's place in its array
   QString text_;

@@ -534,6 +534,20 @@ TEST(project_read, rows_equal_to_those_shown_share_them) {
   EXPECT_FALSE(loaded->rows[1].isSharedWith(shown[1]));
 }
 
+TEST(project_read, ignored_members_are_checked_however_deep_they_nest) {
+  const QByteArray deep =
+      QByteArray(100000, '[') + "{\"a\": [1, \"x\", {}]}" + QByteArray(100000, ']');
+  const auto loaded = project::read_project("{\"note\": " + deep + ", \"table_data\": []}");
+  ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+  EXPECT_TRUE(loaded->rows.empty());
+
+  const QByteArray unbalanced = QByteArray(100000, '[') + QByteArray(99999, ']');
+  const auto refused = project::read_project("{\"note\": " + unbalanced + ", \"table_data\": []}");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_TRUE(refused.error().contains("line 1, column 200023: ':' where a comma or ']'"))
+      << refused.error().toStdString();
+}
+
 struct refusal {
   const char* name;
   QByteArray bytes;
