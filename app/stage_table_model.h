@@ -12,8 +12,6 @@ class stage_table_model : public QAbstractTableModel, public calc::stage_list_ob
   explicit stage_table_model(calc::stage_list& list, QObject* parent = nullptr);
   ~stage_table_model() override;
 
-  calc::stage_list& list() const { return list_; }
-
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -12,14 +12,15 @@ void tridano::save_file() {
   rows.reserve(stages.rows().size());
   for (const calc::stage_list_row& row : stages.rows()) rows.push_back(row.cells);
 
+  const calc::form_values form = form_panel->read_form();
   project::project_context context;
-  context.project_name = ent_project->text();
-  context.p_unit = var_p_unit->get();
-  context.phase = var_phase->get();
-  context.material = mat_var.get();
-  context.core_type = core_var.get();
-  context.insulation = var_ins->get();
-  context.formation = form_var.get();  // also while its drop-down is disabled
+  context.project_name = form_panel->project_name();
+  context.p_unit = form.unit;
+  context.phase = form.phase;
+  context.material = form.material;
+  context.core_type = form.core_type;
+  context.insulation = form.insulation;
+  context.formation = form.formation;  // also while its drop-down is disabled
 
   const QString path = boxes.ask_save_path(
       QStringLiteral("Save Project"), project::proposed_file_name(context.project_name),
@@ -54,18 +55,14 @@ void tridano::load_file(const QString& file_path) {
   stages.clear();
   if (data.context) {
     const project::project_context& c = *data.context;
-    ent_project->clear();
-    ent_project->insert(c.project_name);
-    // Each write notifies the panel's listeners, which refill the size list
-    // and the mV/A/m figure for the loaded choices.
-    var_p_unit->set(c.p_unit);
-    var_phase->set(c.phase);
-    mat_var.set(c.material);
-    core_var.set(c.core_type);
-    var_ins->set(c.insulation);
-    form_var.set(c.formation);
-    update_csa_options();
-    toggle_formation_state();
+    calc::form_values choices;
+    choices.unit = c.p_unit;
+    choices.phase = c.phase;
+    choices.material = c.material;
+    choices.core_type = c.core_type;
+    choices.insulation = c.insulation;
+    choices.formation = c.formation;
+    form_panel->load_choices(c.project_name, choices);
   }
   stages.assign(std::move(data.rows));
   update_total();  // the rows were checked to give totals

@@ -35,14 +35,13 @@ row_copy copy_of_row(const stage_row& row) {
     field = cell_text(row, c);
     return true;
   };
-  if (!take(cell::from, copy.from) || !take(cell::to, copy.to) ||
-      !take(cell::phase, copy.phase) || !take(cell::volts, copy.volts) ||
-      !take(cell::pf, copy.pf))
+  if (!take(cell::from, copy.from) || !take(cell::to, copy.to) || !take(cell::phase, copy.phase) ||
+      !take(cell::volts, copy.volts) || !take(cell::pf, copy.pf))
     return copy;
   if (!has_cell(row, cell::load)) return copy;
   QString power = cell_text(row, cell::load);
-  const QString unit = power.contains(QLatin1String("kW")) ? QStringLiteral("kW")
-                                                          : QStringLiteral("kVA");
+  const QString unit =
+      power.contains(QLatin1String("kW")) ? QStringLiteral("kW") : QStringLiteral("kVA");
   power.remove(unit);
   copy.unit = unit;
   copy.power = power.trimmed();

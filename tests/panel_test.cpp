@@ -6,9 +6,13 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
+#include "calc/cable_table.h"
+#include "calc/row_copy.h"
 #include "panel/choice_box.h"
+#include "panel/input_panel.h"
 #include "panel/numeric_field.h"
 #include "panel/rows.h"
 #include "panel/text_value.h"
@@ -201,6 +205,33 @@ TEST_F(panel_test, entry_row_writes_default_through_rule) {
   const QString long_text(100000, u'x');
   panel::write_text(*free.field, long_text);
   EXPECT_EQ(free.field->text(), long_text);
+}
+
+// The copy of a row that ends early (only a project file brings one) writes
+// what it has; the add button keeps its state until a copy is complete.
+TEST_F(panel_test, a_copy_that_ends_early_keeps_the_add_button_state) {
+  calc::cable_table db;
+  panel::input_panel form(db, QString(), {});
+  const auto text = [&](const char* name) {
+    return form.findChild<QLineEdit*>(QLatin1String(name))->text();
+  };
+  const auto shown = [&](const char* name) {
+    return form.findChild<panel::choice_box*>(QLatin1String(name))->shown_text();
+  };
+  QPushButton* add = form.findChild<QPushButton*>(QStringLiteral("add_btn"));
+  form.fill_from(calc::copy_of_row({"C", "D", "1-Phase", "230"}));
+  EXPECT_EQ(text("ent_from"), QStringLiteral("C"));
+  EXPECT_EQ(shown("opt_phase"), QStringLiteral("1-Phase"));
+  EXPECT_EQ(text("ent_volt"), QStringLiteral("230"));
+  EXPECT_EQ(text("ent_pf"), QStringLiteral("0.8"));
+  EXPECT_EQ(add->text(), QStringLiteral("ADD / Update"));
+
+  form.fill_from(calc::copy_of_row({"A", "B", "3-Phase", "400.0", "0.8", "10.0 kW", "18.04", "2",
+                                    " 25 Aluminium/PVC", "1.5", "20.0", "0.54", "0.14"}));
+  EXPECT_EQ(shown("opt_mat"), QStringLiteral("Aluminium"));
+  EXPECT_EQ(shown("opt_csa"), QStringLiteral("25"));
+  EXPECT_EQ(text("ent_mv_amp"), QStringLiteral("1.5"));
+  EXPECT_EQ(add->text(), QStringLiteral("Update Selected Row"));
 }
 
 }  // namespace
