@@ -20,6 +20,7 @@
 #include "calc/row_copy.h"
 #include "panel/segoe.h"
 #include "panel/spaced.h"
+#include "report/support_folder.h"
 
 namespace {
 
@@ -240,16 +241,10 @@ void tridano::change_theme(const QString& choice) {
   setStyleSheet(appearance_style_sheet(current_appearance));
 }
 
-bool tridano::runs_installed() const {
-  return QFileInfo(QDir(options.program_dir).filePath(QStringLiteral("_internal"))).isDir();
-}
+bool tridano::runs_installed() const { return report::has_support_folder(options.program_dir); }
 
 QString tridano::asset_path(const QString& rel_path) const {
-  if (runs_installed())
-    return QDir::cleanPath(
-        QDir(options.program_dir).filePath(QStringLiteral("_internal/") + rel_path));
-  const QString base = options.working_dir.isEmpty() ? QDir::currentPath() : options.working_dir;
-  return QDir::cleanPath(QDir(QFileInfo(base).absoluteFilePath()).filePath(rel_path));
+  return report::asset_path(options.program_dir, options.working_dir, rel_path);
 }
 
 QString tridano::formation_picture_path() const {

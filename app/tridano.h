@@ -27,6 +27,7 @@
 #include "calc/stage_list.h"
 #include "calc/totals.h"
 #include "common/result.h"
+#include "common/version.h"
 #include "panel/input_panel.h"
 #include "update/manifest.h"
 #include "update/workers.h"
@@ -131,8 +132,6 @@ class tridano : public QWidget {
   // The one guard of every handler: whatever event starts it, no exception
   // leaves it; an unexpected one is shown as the "Error" box.
   void guarded(const std::function<void()>& handler);
-
-  static inline const QString CURRENT_VERSION = QStringLiteral(TRIDANO_VERSION);
 
   dialogs& boxes;
   QStringList arguments;

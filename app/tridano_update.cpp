@@ -81,8 +81,8 @@ void tridano::start_update_check() {
   if (UPDATE_URL.isEmpty()) return;
   update::check_request request;
   request.url = UPDATE_URL;
-  request.ca_file = options.update_ca_file;
   request.current_version = CURRENT_VERSION;
+  request.fetch = update::https_fetch(options.update_ca_file);
   update::check_events events;
   // Both run on the UI thread, as posted calls.
   events.store_entry = [this](update::manifest_entry entry) { update_entry = std::move(entry); };

@@ -21,6 +21,7 @@
 #include "app/tridano.h"
 #include "calc/totals.h"
 #include "project/project_file.h"
+#include "scripted_dialogs.h"
 
 namespace {
 
@@ -32,19 +33,6 @@ std::size_t heap_in_use() {
   return 0;
 #endif
 }
-
-struct silent_dialogs : dialogs {
-  int boxes = 0;
-  void show_message(box_kind, const QString&, const QString&) override { ++boxes; }
-  QString ask_save_path(const QString&, const QString&, const QString&, const QString&,
-                        const QString&) override {
-    return {};
-  }
-  QString open_path;
-  QString ask_open_path(const QString&, const QString&, const QString&) override {
-    return open_path;
-  }
-};
 
 // Notes the first paint event a widget receives.
 struct paint_watch : QObject {
@@ -72,7 +60,7 @@ double seconds_for(const std::function<void()>& run) {
 // Both windows are built, shown and painted in every iteration; the reported
 // time is the main window's, the counter `ratio` its share against the empty one.
 void BM_startup_against_empty_window(benchmark::State& state) {
-  silent_dialogs boxes;
+  scripted_dialogs boxes;
   double window_total = 0, empty_total = 0;
   for (auto _ : state) {
     const double empty = seconds_for([] {
@@ -132,13 +120,14 @@ QPushButton* button_of(tridano& w, const char* name) {
 }
 
 // Opens the project of `count` rows through "Load Project", as a user does.
-void load_rows(tridano& w, silent_dialogs& boxes, int count) {
-  boxes.open_path = project_with_rows(count);
+void load_rows(tridano& w, scripted_dialogs& boxes, int count) {
+  boxes.paths.push_back(project_with_rows(count));
   button_of(w, "load_btn")->click();
   QCoreApplication::processEvents();
 }
 
-std::unique_ptr<tridano> window_with_rows(silent_dialogs& boxes, int count, double* bytes_per_row) {
+std::unique_ptr<tridano> window_with_rows(scripted_dialogs& boxes, int count,
+                                          double* bytes_per_row) {
   auto w = std::make_unique<tridano>(boxes, QStringList{QStringLiteral("tridano.exe")});
   show_until_painted(*w);
   project_with_rows(count);
@@ -153,7 +142,7 @@ std::unique_ptr<tridano> window_with_rows(silent_dialogs& boxes, int count, doub
 // and the event processing that repaints what changed, with 100,000 rows
 // already there. bytes_per_row: heap growth per row held by list and view.
 void BM_add_stage_with_100k_rows(benchmark::State& state) {
-  silent_dialogs boxes;
+  scripted_dialogs boxes;
   double bytes_per_row = 0;
   auto w = window_with_rows(boxes, 100000, &bytes_per_row);
   QPushButton* add = button_of(*w, "add_btn");
@@ -162,14 +151,14 @@ void BM_add_stage_with_100k_rows(benchmark::State& state) {
     QCoreApplication::processEvents();
   }
   state.counters["bytes_per_row"] = bytes_per_row;
-  state.counters["boxes"] = boxes.boxes;
+  state.counters["boxes"] = static_cast<double>(boxes.shown.size());
 }
 BENCHMARK(BM_add_stage_with_100k_rows)->Unit(benchmark::kMillisecond);
 
 // The worst case of the same: the whole visible table and the totals line
 // repainted after each add, as when the added row is in view.
 void BM_add_stage_with_100k_rows_full_repaint(benchmark::State& state) {
-  silent_dialogs boxes;
+  scripted_dialogs boxes;
   auto w = window_with_rows(boxes, 100000, nullptr);
   QPushButton* add = button_of(*w, "add_btn");
   QWidget* totals = w->findChild<QWidget*>(QStringLiteral("total_label"));
@@ -184,7 +173,7 @@ BENCHMARK(BM_add_stage_with_100k_rows_full_repaint)->Unit(benchmark::kMillisecon
 // Ctrl+A on the table with 100,000 rows, up to the copy of the first row
 // into the panel that the selection change brings.
 void BM_select_all_100k_rows(benchmark::State& state) {
-  silent_dialogs boxes;
+  scripted_dialogs boxes;
   auto w = window_with_rows(boxes, 100000, nullptr);
   QTableView* table = table_of(*w);
   table->setFocus();
@@ -204,7 +193,7 @@ BENCHMARK(BM_select_all_100k_rows)->UseManualTime()->Unit(benchmark::kMillisecon
 
 // "DELETE" with all 100,000 rows selected, up to the empty table and totals.
 void BM_delete_all_100k_rows(benchmark::State& state) {
-  silent_dialogs boxes;
+  scripted_dialogs boxes;
   auto w = window_with_rows(boxes, 100000, nullptr);
   QTableView* table = table_of(*w);
   QPushButton* erase = button_of(*w, "delete_btn");

@@ -32,11 +32,10 @@ input_panel::input_panel(const calc::cable_table& db_in, const QString& picture_
                                    QStringLiteral("e.g. Velmora Hospital"));
 
   // The appearance drop-down is bound to no panel value.
-  auto* theme_cb =
-      new choice_box(theme_shown, {QStringLiteral("Dark"), QStringLiteral("Light")},
-                     [this](const QString& choice) {
-                       if (actions.change_theme) actions.change_theme(choice);
-                     });
+  auto* theme_cb = new choice_box(theme_shown, {QStringLiteral("Dark"), QStringLiteral("Light")},
+                                  [this](const QString& choice) {
+                                    if (actions.change_theme) actions.change_theme(choice);
+                                  });
   theme_cb->setObjectName(QStringLiteral("theme_cb"));
   theme_cb->setMinimumWidth(160);
   panel_layout->addWidget(spaced(this, theme_cb, {15, 5, 15, 5}, Qt::AlignHCenter));
@@ -164,8 +163,8 @@ void input_panel::refill_figure_on_cable_writes() {
 }
 
 void input_panel::update_mv_amp() {
-  const std::optional<double> figure = db.lookup_mv_amp(core_var.get(), mat_var.get(),
-                                                        var_ins.get(), form_var.get(), csa_var.get());
+  const std::optional<double> figure =
+      db.lookup_mv_amp(core_var.get(), mat_var.get(), var_ins.get(), form_var.get(), csa_var.get());
   if (!figure) return;
   ent_mv_amp->setEnabled(true);
   ent_mv_amp->setReadOnly(false);

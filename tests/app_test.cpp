@@ -27,47 +27,12 @@
 #include "app/stage_table_model.h"
 #include "app/tridano.h"
 #include "project/project_file.h"
+#include "scripted_dialogs.h"
 
 #include <poppler-document.h>
 #include <poppler-page.h>
 
 namespace {
-
-// Records every box and answers file dialogs from a script; never blocks.
-struct scripted_dialogs : dialogs {
-  struct box {
-    box_kind kind;
-    QString title, text;
-  };
-  std::vector<box> shown;
-  std::deque<QString> paths;
-  struct save_request {
-    QString caption, proposed_name, default_suffix, filter_label, pattern;
-  };
-  std::vector<save_request> save_requests;
-  void show_message(box_kind kind, const QString& title, const QString& text) override {
-    shown.push_back({kind, title, text});
-  }
-  QString ask_save_path(const QString& caption, const QString& proposed, const QString& suffix,
-                        const QString& label, const QString& pattern) override {
-    save_requests.push_back({caption, proposed, suffix, label, pattern});
-    return next_path();
-  }
-  struct open_request {
-    QString filter_label, pattern;
-  };
-  std::vector<open_request> open_requests;
-  QString ask_open_path(const QString&, const QString& label, const QString& pattern) override {
-    open_requests.push_back({label, pattern});
-    return next_path();
-  }
-  QString next_path() {
-    if (paths.empty()) return {};
-    QString p = paths.front();
-    paths.pop_front();
-    return p;
-  }
-};
 
 QString source_dir() { return QStringLiteral(TRIDANO_TEST_SOURCE_DIR); }
 
@@ -243,7 +208,7 @@ TEST_F(window_test, start_state) {
   EXPECT_EQ(shown("theme_cb"), QStringLiteral("Light"));
   EXPECT_EQ(button("add_btn")->text(), QStringLiteral("ADD / Update"));
   EXPECT_EQ(fill_of(button("add_btn")), QColor(QStringLiteral("#27ae60")));
-  EXPECT_EQ(label("ver_label")->text(), QStringLiteral("Version: " TRIDANO_VERSION));
+  EXPECT_EQ(label("ver_label")->text(), QStringLiteral("Version: %1").arg(CURRENT_VERSION));
   EXPECT_FALSE(label("new_ver_label")->isVisible());
   EXPECT_FALSE(button("update_btn")->isVisible());
   EXPECT_TRUE(boxes.shown.empty());

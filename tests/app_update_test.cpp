@@ -21,6 +21,7 @@
 
 #include "app/dialogs.h"
 #include "app/tridano.h"
+#include "scripted_dialogs.h"
 #include "update_fixture.h"
 
 // What only the update tests look at: the gate the workers hold while they
@@ -36,23 +37,6 @@ struct window_probe {
 namespace {
 
 using namespace update_fixture;
-
-// Records every box; never blocks.
-struct recording_dialogs : dialogs {
-  struct box {
-    box_kind kind;
-    QString title, text;
-  };
-  std::vector<box> shown;
-  void show_message(box_kind kind, const QString& title, const QString& text) override {
-    shown.push_back({kind, title, text});
-  }
-  QString ask_save_path(const QString&, const QString&, const QString&, const QString&,
-                        const QString&) override {
-    return {};
-  }
-  QString ask_open_path(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 class window_update : public update_env {
  protected:
@@ -89,9 +73,10 @@ class window_update : public update_env {
   // A signed archive and a manifest announcing it; returns the server's address.
   QString serve_release(const QString& signing_key = "test") {
     make_zip(www + "/update.zip", good_archive());
-    const QByteArray signature = sign("update.zip", "tridano 1.0.3", signing_key);
+    const QString next = own_version_with_last(1);
+    const QByteArray signature = sign("update.zip", "tridano " + next, signing_key);
     const QString base = start_server();
-    announce(base, "1.0.3", signature);
+    announce(base, next, signature);
     return base;
   }
 
@@ -139,7 +124,7 @@ class window_update : public update_env {
   QProgressBar* upd_progress() const { return w->findChild<QProgressBar*>("upd_progress"); }
   QWidget* version_frame() const { return w->findChild<QWidget*>("version_frame"); }
 
-  recording_dialogs boxes;
+  scripted_dialogs boxes;
   std::unique_ptr<tridano> w;
 };
 
@@ -148,11 +133,13 @@ class window_update : public update_env {
 
 struct announce_case {
   const char* name;
-  const char* version;
+  QString version;
   bool shown;
 };
 
-void PrintTo(const announce_case& c, std::ostream* os) { *os << c.name << " " << c.version; }
+void PrintTo(const announce_case& c, std::ostream* os) {
+  *os << c.name << " " << c.version.toStdString();
+}
 
 class window_announce : public window_update,
                         public ::testing::WithParamInterface<announce_case> {};
@@ -187,15 +174,16 @@ TEST_P(window_announce, newer_versions_show_the_notice_and_the_button_behind_the
   EXPECT_GE(x_in_bar(update_btn()) - (x_in_bar(new_ver_label()) + new_ver_label()->width()), 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(versions, window_announce,
-                         ::testing::Values(announce_case{"newer", "1.0.3", true},
-                                           announce_case{"numeric_not_text", "1.0.10", true},
-                                           announce_case{"shorter_as_received", "1.1", true},
-                                           announce_case{"equal", "1.0.2", false},
-                                           announce_case{"equal_with_trailing_zero", "1.0.2.0",
-                                                         false},
-                                           announce_case{"older", "1.0.1", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    versions, window_announce,
+    ::testing::Values(announce_case{"newer", own_version_with_last(1), true},
+                      announce_case{"numeric_not_text", own_version_longer_last(), true},
+                      announce_case{"shorter_as_received", own_version_next_minor(), true},
+                      announce_case{"equal", update::current_version(), false},
+                      announce_case{"equal_with_trailing_zero", update::current_version() + ".0",
+                                    false},
+                      announce_case{"older", own_version_with_last(-1), false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(window_update, without_manifest_address_no_check_runs) {
   make_window(options_for(QString()));
@@ -231,7 +219,7 @@ TEST_F(window_update, a_server_that_does_not_answer_leaves_the_window_working) {
   // The window may go while the check waits: the worker's late posts are dropped.
   w.reset();
   for (auto& s : servers) s->kill();
-  for (int i = 0; i < 1200 && !gate.expired(); ++i) QThread::msleep(50);
+  wait_until([&] { return gate.expired(); }, 60s);
   EXPECT_TRUE(gate.expired());
 }
 
@@ -242,9 +230,10 @@ TEST_F(window_update, a_server_that_does_not_answer_leaves_the_window_working) {
 // worker's error, posted when the transfer breaks off, reaches no window.
 TEST_F(window_update, the_window_may_go_while_the_download_waits) {
   make_zip(www + "/update.zip", good_archive());
-  const QByteArray signature = sign("update.zip", "tridano 1.0.3");
+  const QString next = own_version_with_last(1);
+  const QByteArray signature = sign("update.zip", "tridano " + next);
   const QString base = start_server();
-  announce(base, "1.0.3", signature);
+  announce(base, next, signature);
   QByteArray manifest = read_all(www + "/version.json");
   manifest.replace("/files/update.zip", "/stall/update.zip");
   write_all(www + "/version.json", manifest);
@@ -259,7 +248,7 @@ TEST_F(window_update, the_window_may_go_while_the_download_waits) {
 
   w.reset();
   for (auto& s : servers) s->kill();
-  for (int i = 0; i < 1200 && !gate.expired(); ++i) QThread::msleep(50);
+  wait_until([&] { return gate.expired(); }, 60s);
   EXPECT_TRUE(gate.expired());
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   EXPECT_TRUE(boxes.shown.empty());
@@ -291,10 +280,10 @@ TEST_F(window_update, update_now_downloads_installs_and_ends_the_event_loop) {
 
   // The stand-in waits for the program to end, installs and starts the new one.
   // The mark exists, empty, before the new program has written into it.
-  for (int i = 0; i < 300 && (read_all(install + "/started.mark").trimmed().isEmpty() ||
-                              QFile::exists(install + "/update.bat"));
-       ++i)
-    QThread::msleep(100);
+  EXPECT_TRUE(wait_until([&] {
+    return !read_all(install + "/started.mark").trimmed().isEmpty() &&
+           !QFile::exists(install + "/update.bat");
+  }));
   EXPECT_EQ(QDir(read_all(install + "/started.mark").trimmed()).canonicalPath(),
             QDir(install).canonicalPath());
   EXPECT_EQ(read_all(install + "/tridano.exe"), new_program);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "qt_print.h"
+#include "test_names.h"
+#include "worked_examples.h"
 
 #include <cmath>
 #include <limits>
@@ -188,7 +190,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // a blank instead of the hyphen takes the four-key path and misses
                     lookup_case{"Single Core", "Copper", "PVC", "Flat", "4", std::nullopt},
                     lookup_case{"Single-Core", "Copper", "PVC", "", "4", std::nullopt},
-                    lookup_case{"Multi-Core", "Gold", "PVC", "", "16", std::nullopt}));
+                    lookup_case{"Multi-Core", "Gold", "PVC", "", "16", std::nullopt}),
+    [](const testing::TestParamInfo<lookup_case>& info) {
+      const lookup_case& c = info.param;
+      return test_names::name_of({c.core, c.material, c.insulation, c.formation, c.size});
+    });
 
 TEST(cable_table, holds_182_figures_in_four_size_ranges) {
   cable_table db;
@@ -311,7 +317,10 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{"0x10", std::nullopt}, parse_case{"1 000", std::nullopt},
         parse_case{"--1", std::nullopt}, parse_case{"infinit", std::nullopt},
         parse_case{"nan1", std::nullopt}, parse_case{"²", std::nullopt},
-        parse_case{"½", std::nullopt}, parse_case{"1.5V", std::nullopt}));
+        parse_case{"½", std::nullopt}, parse_case{"1.5V", std::nullopt}),
+    [](const testing::TestParamInfo<parse_case>& info) {
+      return test_names::name_of(info.param.text);
+    });
 
 TEST(number_text, shortest_text_that_reads_back) {
   struct c {
@@ -403,77 +412,40 @@ TEST(validate_numbers, field_rule) {
 
 // ------------------------------------------------------------- compute_stage
 
-form_values start_values() {
+form_values values_of(const worked::example& e) {
   form_values v;
-  v.from = QStringLiteral("Source");
-  v.to = QStringLiteral("Load");
-  v.phase = QStringLiteral("3-Phase");
-  v.voltage = QStringLiteral("400");
-  v.unit = QStringLiteral("kW");
-  v.power = QStringLiteral("100");
-  v.power_factor = QStringLiteral("0.8");
-  v.material = QStringLiteral("Copper");
-  v.core_type = QStringLiteral("Multi-Core");
-  v.insulation = QStringLiteral("XLPE");
-  v.formation = QStringLiteral("Flat");
-  v.size = QStringLiteral("95");
-  v.mv_amp = QStringLiteral("0.347");
-  v.length = QStringLiteral("50");
-  v.runs = QStringLiteral("1");
+  v.from = QString::fromUtf8(e.from);
+  v.to = QString::fromUtf8(e.to);
+  v.phase = QString::fromUtf8(e.phase);
+  v.voltage = QString::fromUtf8(e.voltage);
+  v.unit = QString::fromUtf8(e.unit);
+  v.power = QString::fromUtf8(e.power);
+  v.power_factor = QString::fromUtf8(e.power_factor);
+  v.material = QString::fromUtf8(e.material);
+  v.core_type = QString::fromUtf8(e.core_type);
+  v.insulation = QString::fromUtf8(e.insulation);
+  v.formation = QString::fromUtf8(e.formation);
+  v.size = QString::fromUtf8(e.size);
+  v.mv_amp = QString::fromUtf8(e.figure());
+  v.length = QString::fromUtf8(e.length);
+  v.runs = QString::fromUtf8(e.runs);
   return v;
 }
 
-struct example {
-  const char* name;
-  void (*edit)(form_values&);
-  QStringList row;
-};
+// The first worked example: the panel as most cases start from.
+form_values start_values() { return values_of(worked::examples[0]); }
 
-TEST(compute_stage, worked_examples) {
-  const example examples[] = {
-      {"three-phase kW",
-       [](form_values&) {},
-       {"Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "1", " 95 Copper/XLPE",
-        "0.347", "50.0", "3.13", "0.78", "Multi-Core", "Flat"}},
-      {"three-phase kVA",
-       [](form_values& v) { v.unit = QStringLiteral("kVA"); },
-       {"Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kVA", "144.34", "1", " 95 Copper/XLPE",
-        "0.347", "50.0", "2.50", "0.63", "Multi-Core", "Flat"}},
-      {"single-phase aluminium",
-       [](form_values& v) {
-         v.phase = QStringLiteral("1-Phase");
-         v.voltage = QStringLiteral("230");
-         v.power = QStringLiteral("5");
-         v.unit = QStringLiteral("kVA");
-         v.power_factor = QStringLiteral("0.9");
-         v.core_type = QStringLiteral("Single-Core");
-         v.material = QStringLiteral("Aluminium");
-         v.size = QStringLiteral("16");
-         v.insulation = QStringLiteral("PVC");
-         v.formation = QStringLiteral("Trefoil");
-         v.mv_amp = QStringLiteral("3.283");
-         v.length = QStringLiteral("30");
-         v.runs = QStringLiteral("2.7");
-       },
-       {"Source", "Load", "1-Phase", "230.0", "0.9", "5.0 kVA", "21.74", "2", " 16 Aluminium/PVC",
-        "3.283", "30.0", "1.07", "0.47", "Single-Core", "Trefoil"}},
-      {"typed figure",
-       [](form_values& v) {
-         v.mv_amp = QStringLiteral("0.9570");
-         v.length = QStringLiteral("120");
-         v.runs = QStringLiteral("2");
-       },
-       {"Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "2", " 95 Copper/XLPE",
-        "0.957", "120.0", "10.36", "2.59", "Multi-Core", "Flat"}},
-  };
-  for (const example& e : examples) {
-    form_values v = start_values();
-    e.edit(v);
-    auto row = compute_stage(v);
-    ASSERT_TRUE(row) << e.name << ": " << row.error().text.toStdString();
-    EXPECT_EQ(*row, e.row) << e.name << "\n got: " << row->join(u'|').toStdString();
-  }
+class worked_example : public ::testing::TestWithParam<worked::example> {};
+
+TEST_P(worked_example, computes_the_row) {
+  const worked::example& e = GetParam();
+  auto row = compute_stage(values_of(e));
+  ASSERT_TRUE(row) << row.error().text.toStdString();
+  EXPECT_EQ(*row, e.row()) << " got: " << row->join(u'|').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(compute_stage, worked_example, ::testing::ValuesIn(worked::examples),
+                         worked::example_name{});
 
 TEST(compute_stage, run_count) {
   struct c {

@@ -1,15 +1,38 @@
-#include <QFileInfo>
 #include <cmath>
 
 #include "calc/number.h"
 #include "calc/stage.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
+#include "project/json_text.h"
 #include "project/project_file.h"
 
 namespace cli {
 namespace {
 
+// --json output is read by people too: text beyond ASCII stays as it is.
+constexpr auto for_people = project::json_chars::unicode;
+
 const char* const show_usage = "usage: tridano-cli show FILE [--json]\n";
+const QString json_option = QStringLiteral("json");
+
+const std::vector<option>& show_options() {
+  static const std::vector<option> options{{{json_option}, {}, QStringLiteral("one JSON object")}};
+  return options;
+}
+
+void print_help(QTextStream& out) {
+  out << show_usage
+      << "\nLoads a project file as the window's \"Load Project\" does and prints its project "
+         "name,\n"
+         "its six choices, the stage table's 13 shown columns and the totals line.\n"
+         "FILE \"-\" reads the project from standard input.\n\n"
+         "  --json                print one JSON object: \"project_context\" (null when the "
+         "file\n"
+         "                        has none), \"table_data\" (every cell as a string) and "
+         "\"totals\"\n"
+         "                        (\"volts\", \"percent\", \"text\", \"colour\")\n";
+}
 
 QString json_number(double value) {
   // JSON has no infinity or not-a-number.
@@ -20,12 +43,13 @@ void print_json(QTextStream& out, const project::project_data& data) {
   out << "{\"project_context\": ";
   if (data.context) {
     const project::project_context& c = *data.context;
-    out << "{\"project_name\": " << json_string(c.project_name)
-        << ", \"p_unit\": " << json_string(c.p_unit) << ", \"phase\": " << json_string(c.phase)
-        << ", \"material\": " << json_string(c.material)
-        << ", \"core_type\": " << json_string(c.core_type)
-        << ", \"insulation\": " << json_string(c.insulation)
-        << ", \"formation\": " << json_string(c.formation) << "}";
+    out << "{\"project_name\": " << project::json_string(c.project_name, for_people)
+        << ", \"p_unit\": " << project::json_string(c.p_unit, for_people)
+        << ", \"phase\": " << project::json_string(c.phase, for_people)
+        << ", \"material\": " << project::json_string(c.material, for_people)
+        << ", \"core_type\": " << project::json_string(c.core_type, for_people)
+        << ", \"insulation\": " << project::json_string(c.insulation, for_people)
+        << ", \"formation\": " << project::json_string(c.formation, for_people) << "}";
   } else {
     out << "null";
   }
@@ -36,14 +60,14 @@ void print_json(QTextStream& out, const project::project_data& data) {
     const QStringList& cells = data.rows[r];
     for (qsizetype c = 0; c < cells.size(); ++c) {
       if (c > 0) out << ", ";
-      out << json_string(cells[c]);
+      out << project::json_string(cells[c], for_people);
     }
     out << "]";
   }
   out << "], \"totals\": {\"volts\": " << json_number(data.totals.volts)
       << ", \"percent\": " << json_number(data.totals.percent)
-      << ", \"text\": " << json_string(data.totals.text)
-      << ", \"colour\": " << json_string(data.totals.colour) << "}}\n";
+      << ", \"text\": " << project::json_string(data.totals.text, for_people)
+      << ", \"colour\": " << project::json_string(data.totals.colour, for_people) << "}}\n";
 }
 
 void print_text(QTextStream& out, const project::project_data& data) {
@@ -89,44 +113,30 @@ void print_text(QTextStream& out, const project::project_data& data) {
 }  // namespace
 
 int run_show(const QStringList& args, streams io) {
-  if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-    io.out << show_usage
-           << "\nLoads a project file as the window's \"Load Project\" does and prints its project "
-              "name,\n"
-              "its six choices, the stage table's 13 shown columns and the totals line.\n\n"
-              "  --json                print one JSON object: \"project_context\" (null when the "
-              "file\n"
-              "                        has none), \"table_data\" (every cell as a string) and "
-              "\"totals\"\n"
-              "                        (\"volts\", \"percent\", \"text\", \"colour\")\n";
+  if (asks_for_help(args, show_options())) {
+    print_help(io.out);
     return 0;
   }
-  QString file;
-  bool json = false;
-  for (const QString& a : args) {
-    if (a == QLatin1StringView("--json")) {
-      json = true;
-    } else if (a.startsWith(u'-') && a.size() > 1) {
-      io.err << "tridano-cli show: unknown option " << a << "\n" << show_usage;
-      return 2;
-    } else if (file.isEmpty()) {
-      file = a;
-    } else {
-      io.err << "tridano-cli show: only one FILE can be shown\n" << show_usage;
-      return 2;
-    }
-  }
-  if (file.isEmpty()) {
-    io.err << "tridano-cli show: missing FILE\n" << show_usage;
+  auto line = command_line::parse(args, show_options());
+  if (!line) {
+    io.err << "tridano-cli show: " << line.error() << "\n" << show_usage;
     return 2;
   }
+  const QStringList files = line->positional();
+  if (files.size() != 1) {
+    io.err << "tridano-cli show: "
+           << (files.isEmpty() ? "missing FILE\n" : "only one FILE can be shown\n") << show_usage;
+    return 2;
+  }
+  const QString& file = files.front();
 
-  const auto loaded = project::load_project_file(file);
+  const auto loaded =
+      file == u'-' ? project::read_project(io.in.readAll()) : project::load_project_file(file);
   if (!loaded) {
     io.err << project::load_failure_text(loaded.error()) << "\n";
     return 1;
   }
-  if (json) {
+  if (line->is_set(json_option)) {
     print_json(io.out, *loaded);
   } else {
     print_text(io.out, *loaded);
