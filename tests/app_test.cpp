@@ -28,6 +28,7 @@
 #include "app/tridano.h"
 #include "project/project_file.h"
 #include "scripted_dialogs.h"
+#include "worked_examples.h"
 
 #include <poppler-document.h>
 #include <poppler-page.h>
@@ -121,15 +122,14 @@ class window_test : public ::testing::Test {
     }
   }
   int row_count() const { return view()->model()->rowCount(); }
-  // The shown cell of the table.
-  QString cell(int row, int column) const {
-    return view()->model()->index(row, column).data().toString();
-  }
+  // The shown cells of the table.
   QStringList shown_row(int row) const {
     QStringList cells;
-    for (int c = 0; c < view()->model()->columnCount(); ++c) cells << cell(row, c);
+    for (int c = 0; c < view()->model()->columnCount(); ++c)
+      cells << view()->model()->index(row, c).data().toString();
     return cells;
   }
+  QString cell(int row, calc::cell c) const { return calc::cell_text(shown_row(row), c); }
   std::vector<int> selected_rows() const {
     std::vector<int> rows;
     for (const QModelIndex& index : view()->selectionModel()->selectedRows())
@@ -329,10 +329,11 @@ TEST_F(window_test, table_shows_headings_only_centred) {
   w->resize(2400, 950);
   settle();
   const QHeaderView* header = view()->horizontalHeader();
+  const int cable = static_cast<int>(calc::index_of(calc::cell::cable));
   int total = 0;
   for (int c = 0; c < 13; ++c) {
-    EXPECT_GE(header->sectionSize(c), c == 8 ? 110 : 60) << c;
-    EXPECT_LE(header->sectionSize(c), header->sectionSize(8)) << c;
+    EXPECT_GE(header->sectionSize(c), c == cable ? 110 : 60) << c;
+    EXPECT_LE(header->sectionSize(c), header->sectionSize(cable)) << c;
     total += header->sectionSize(c);
   }
   EXPECT_EQ(total, view()->viewport()->width());
@@ -431,40 +432,25 @@ TEST_F(window_test, numeric_fields_refuse_letters_free_fields_take_them) {
   EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Missing Data"));
 }
 
-struct worked_example {
-  const char* phase;
-  const char* volt;
-  const char* power;
-  const char* unit;
-  const char* pf;
-  const char* core;
-  const char* material;
-  const char* size;
-  const char* insulation;
-  const char* formation;
-  const char* figure;  // typed over the table's figure when not null
-  const char* length;
-  const char* runs;
-  QStringList expected;  // cells 2 to 14
-};
+class add_flow : public window_test, public ::testing::WithParamInterface<worked::example> {};
 
-class add_flow : public window_test, public ::testing::WithParamInterface<worked_example> {};
-
+// Each example is typed and picked in the panel as a user would.
 TEST_P(add_flow, worked_example_row) {
-  const worked_example& e = GetParam();
-  type(field("ent_from"), QStringLiteral("Source"));
-  type(field("ent_to"), QStringLiteral("Load"));
+  const worked::example& e = GetParam();
+  type(field("ent_from"), QString::fromUtf8(e.from));
+  type(field("ent_to"), QString::fromUtf8(e.to));
   pick(box("opt_phase"), QLatin1String(e.phase));
-  type(field("ent_volt"), QLatin1String(e.volt));
+  type(field("ent_volt"), QLatin1String(e.voltage));
   pick(box("opt_p_unit"), QLatin1String(e.unit));
   type(field("ent_p_val"), QLatin1String(e.power));
-  type(field("ent_pf"), QLatin1String(e.pf));
+  type(field("ent_pf"), QLatin1String(e.power_factor));
   pick(box("opt_mat"), QLatin1String(e.material));
-  pick(box("opt_core"), QLatin1String(e.core));
+  pick(box("opt_core"), QLatin1String(e.core_type));
   pick(box("opt_ins"), QLatin1String(e.insulation));
   if (box("opt_form")->isEnabled()) pick(box("opt_form"), QLatin1String(e.formation));
   pick(box("opt_csa"), QLatin1String(e.size));
-  if (e.figure) type(field("ent_mv_amp"), QLatin1String(e.figure));
+  EXPECT_EQ(field("ent_mv_amp")->text(), QLatin1String(e.table_figure));
+  if (e.typed_figure) type(field("ent_mv_amp"), QLatin1String(e.typed_figure));
   type(field("ent_len"), QLatin1String(e.length));
   type(field("ent_runs"), QLatin1String(e.runs));
   button("add_btn")->click();
@@ -472,87 +458,30 @@ TEST_P(add_flow, worked_example_row) {
 
   EXPECT_TRUE(boxes.shown.empty());
   ASSERT_EQ(row_count(), 1);
+  const QStringList expected = e.row();
   const QStringList cells = shown_row(0);
-  EXPECT_EQ(cells.mid(0, 2), (QStringList{"Source", "Load"}));
-  EXPECT_EQ(cells.mid(2), e.expected.mid(0, 11));
+  EXPECT_EQ(cells, expected.mid(0, calc::shown_cell_count));
   EXPECT_EQ(label("total_label")->text(),
-            QStringLiteral("Total VD: %1 V (%2%)").arg(cells.at(11), cells.at(12)));
+            QStringLiteral("Total VD: %1 V (%2%)")
+                .arg(cells.at(calc::index_of(calc::cell::vd_volts)),
+                     cells.at(calc::index_of(calc::cell::vd_percent))));
   EXPECT_EQ(total_colour(), QStringLiteral("white"));
   // Nothing is cleared after an add.
   EXPECT_EQ(field("ent_p_val")->text(), QLatin1String(e.power));
-  EXPECT_EQ(field("ent_from")->text(), QStringLiteral("Source"));
+  EXPECT_EQ(field("ent_from")->text(), QString::fromUtf8(e.from));
   // The hidden core type and formation come back with the copy of the row.
-  pick(box("opt_core"), QLatin1String(e.core) == QLatin1String("Multi-Core")
+  pick(box("opt_core"), QLatin1String(e.core_type) == QLatin1String("Multi-Core")
                             ? QStringLiteral("Single-Core")
                             : QStringLiteral("Multi-Core"));
   click_row(0);
-  EXPECT_EQ(shown("opt_core"), e.expected.at(11));
-  EXPECT_EQ(shown("opt_form"), e.expected.at(12));
+  EXPECT_EQ(shown("opt_core"), calc::cell_text(expected, calc::cell::core_type));
+  EXPECT_EQ(shown("opt_form"), calc::cell_text(expected, calc::cell::formation));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    examples, add_flow,
-    ::testing::Values(
-        worked_example{"3-Phase",
-                       "400",
-                       "100",
-                       "kW",
-                       "0.8",
-                       "Multi-Core",
-                       "Copper",
-                       "95",
-                       "XLPE",
-                       "Flat",
-                       nullptr,
-                       "50",
-                       "1",
-                       {"3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "1", " 95 Copper/XLPE",
-                        "0.347", "50.0", "3.13", "0.78", "Multi-Core", "Flat"}},
-        worked_example{"3-Phase",
-                       "400",
-                       "100",
-                       "kVA",
-                       "0.8",
-                       "Multi-Core",
-                       "Copper",
-                       "95",
-                       "XLPE",
-                       "Flat",
-                       nullptr,
-                       "50",
-                       "1",
-                       {"3-Phase", "400.0", "0.8", "100.0 kVA", "144.34", "1", " 95 Copper/XLPE",
-                        "0.347", "50.0", "2.50", "0.63", "Multi-Core", "Flat"}},
-        worked_example{"1-Phase",
-                       "230",
-                       "5",
-                       "kVA",
-                       "0.9",
-                       "Single-Core",
-                       "Aluminium",
-                       "16",
-                       "PVC",
-                       "Trefoil",
-                       nullptr,
-                       "30",
-                       "2.7",
-                       {"1-Phase", "230.0", "0.9", "5.0 kVA", "21.74", "2", " 16 Aluminium/PVC",
-                        "3.283", "30.0", "1.07", "0.47", "Single-Core", "Trefoil"}},
-        worked_example{"3-Phase",
-                       "400",
-                       "100",
-                       "kW",
-                       "0.8",
-                       "Multi-Core",
-                       "Copper",
-                       "95",
-                       "XLPE",
-                       "Flat",
-                       "0.9570",
-                       "120",
-                       "2",
-                       {"3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "2", " 95 Copper/XLPE",
-                        "0.957", "120.0", "10.36", "2.59", "Multi-Core", "Flat"}}));
+INSTANTIATE_TEST_SUITE_P(examples, add_flow, ::testing::ValuesIn(worked::examples),
+                         [](const testing::TestParamInfo<worked::example>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(window_test, failures_reach_the_user_and_add_nothing) {
   fill_first_example();
@@ -577,10 +506,10 @@ TEST_F(window_test, totals_turn_red_above_five_percent) {
   type(field("ent_len"), QStringLiteral("400"));
   button("add_btn")->click();  // 6.26 % in one stage
   ASSERT_EQ(row_count(), 1);
-  EXPECT_EQ(cell(0, 12), QStringLiteral("6.26"));
+  EXPECT_EQ(cell(0, calc::cell::vd_percent), QStringLiteral("6.26"));
   EXPECT_EQ(total_colour(), QStringLiteral("#e74c3c"));
   EXPECT_EQ(label("total_label")->text(),
-            QStringLiteral("Total VD: %1 V (6.26%)").arg(cell(0, 11)));
+            QStringLiteral("Total VD: %1 V (6.26%)").arg(cell(0, calc::cell::vd_volts)));
   EXPECT_TRUE(label("total_label")->styleSheet().contains(QStringLiteral("#e74c3c")));
   button("reset_btn")->click();
   EXPECT_EQ(row_count(), 0);
@@ -643,8 +572,8 @@ TEST_F(window_test, arabic_indic_digits_are_computed) {
   ASSERT_EQ(field("ent_volt")->text(), QStringLiteral("\u0664\u0660\u0660"));
   button("add_btn")->click();
   ASSERT_EQ(row_count(), 1);
-  EXPECT_EQ(cell(0, 3), QStringLiteral("400.0"));
-  EXPECT_EQ(cell(0, 11), QStringLiteral("3.13"));
+  EXPECT_EQ(cell(0, calc::cell::volts), QStringLiteral("400.0"));
+  EXPECT_EQ(cell(0, calc::cell::vd_volts), QStringLiteral("3.13"));
 }
 
 TEST_F(window_test, copy_keeps_a_typed_figure_and_kva) {
@@ -742,9 +671,9 @@ TEST_F(window_test, replace_keeps_the_place_and_ends_editing) {
   QTest::keyClick(field("ent_volt"), Qt::Key_Return);
   settle();
   ASSERT_EQ(row_count(), 3);
-  EXPECT_EQ(cell(1, 3), QStringLiteral("415.0"));
-  EXPECT_EQ(cell(0, 3), QStringLiteral("400.0"));
-  EXPECT_EQ(cell(2, 3), QStringLiteral("420.0"));
+  EXPECT_EQ(cell(1, calc::cell::volts), QStringLiteral("415.0"));
+  EXPECT_EQ(cell(0, calc::cell::volts), QStringLiteral("400.0"));
+  EXPECT_EQ(cell(2, calc::cell::volts), QStringLiteral("420.0"));
   EXPECT_TRUE(selected_rows().empty());
   EXPECT_FALSE(editing());
   EXPECT_TRUE(boxes.shown.empty());
@@ -760,8 +689,8 @@ TEST_F(window_test, with_rows_one_and_three_selected_add_replaces_row_one) {
   type(field("ent_volt"), QStringLiteral("401"));
   button("add_btn")->click();
   settle();
-  EXPECT_EQ(cell(0, 3), QStringLiteral("401.0"));
-  EXPECT_EQ(cell(2, 3), QStringLiteral("420.0"));
+  EXPECT_EQ(cell(0, calc::cell::volts), QStringLiteral("401.0"));
+  EXPECT_EQ(cell(2, calc::cell::volts), QStringLiteral("420.0"));
   EXPECT_EQ(selected_rows(), (std::vector<int>{2}));
   // Row 3 is copied into the panel once the add has finished.
   EXPECT_EQ(field("ent_volt")->text(), QStringLiteral("420.0"));
@@ -786,7 +715,7 @@ TEST_F(window_test, press_off_the_rows_ends_editing) {
   }
   button("add_btn")->click();
   EXPECT_EQ(row_count(), 3);
-  EXPECT_EQ(cell(2, 3), QStringLiteral("410.0"));
+  EXPECT_EQ(cell(2, calc::cell::volts), QStringLiteral("410.0"));
 }
 
 TEST_F(window_test, delete_while_editing_keeps_the_caption_and_next_add_appends) {
@@ -795,12 +724,12 @@ TEST_F(window_test, delete_while_editing_keeps_the_caption_and_next_add_appends)
   button("delete_btn")->click();
   settle();
   ASSERT_EQ(row_count(), 1);
-  EXPECT_EQ(cell(0, 3), QStringLiteral("410.0"));
+  EXPECT_EQ(cell(0, calc::cell::volts), QStringLiteral("410.0"));
   EXPECT_EQ(button("add_btn")->text(), QStringLiteral("Update Selected Row"));
   button("add_btn")->click();
   settle();
   EXPECT_EQ(row_count(), 2);
-  EXPECT_EQ(cell(1, 3), QStringLiteral("400.0"));
+  EXPECT_EQ(cell(1, calc::cell::volts), QStringLiteral("400.0"));
 }
 
 TEST_F(window_test, reset_and_load_while_editing_keep_the_caption_and_next_add_appends) {
@@ -829,7 +758,7 @@ TEST_F(window_test, reset_and_load_while_editing_keep_the_caption_and_next_add_a
     button("add_btn")->click();
     settle();
     EXPECT_EQ(row_count(), before + 1) << by_load;
-    EXPECT_EQ(cell(before, 3), QStringLiteral("410.0")) << by_load;
+    EXPECT_EQ(cell(before, calc::cell::volts), QStringLiteral("410.0")) << by_load;
   }
 }
 
@@ -941,7 +870,7 @@ TEST(stage_table_model, passes_the_model_tester_through_every_list_change) {
   calc::stage_list list;
   stage_table_model model(list);
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-  QStringList row(15, QStringLiteral("1.00"));
+  QStringList row(calc::stage_cell_count, QStringLiteral("1.00"));
   list.append(row);
   list.append(row);
   const calc::row_id third = list.append(row);
@@ -954,7 +883,8 @@ TEST(stage_table_model, passes_the_model_tester_through_every_list_change) {
   EXPECT_EQ(model.rowCount(), 1);
   list.assign({row, QStringList{QStringLiteral("short")}, row});
   EXPECT_EQ(model.rowCount(), 3);
-  EXPECT_EQ(model.data(model.index(1, 12)).toString(), QString());  // short row: empty cell
+  EXPECT_EQ(model.data(model.index(1, calc::shown_cell_count - 1)).toString(),
+            QString());  // short row: empty cell
   list.clear();
   EXPECT_EQ(model.rowCount(), 0);
   EXPECT_EQ(model.columnCount(), 13);
@@ -1208,9 +1138,6 @@ TEST_F(project_window_test, a_file_that_cannot_be_loaded_changes_nothing) {
 TEST_F(project_window_test, files_without_context_replace_only_the_rows) {
   make_project();
   const QString choices = shown("opt_mat") + shown("opt_core") + field("ent_project")->text();
-  QStringList row(15, QStringLiteral("x"));
-  row[11] = QStringLiteral("1.00");
-  row[12] = QStringLiteral("6.00");
   const QString path = saved_path("rows.tdn");
   write_all(
       path,
@@ -1248,9 +1175,9 @@ TEST_F(project_window_test, project_named_on_the_command_line_opens_at_start_up)
   project::project_context c;
   c.project_name = QStringLiteral("Plant");
   c.material = QStringLiteral("Aluminium");
-  QStringList row(15, QStringLiteral("s"));
-  row[11] = QStringLiteral("1.50");
-  row[12] = QStringLiteral("0.50");
+  QStringList row(calc::stage_cell_count, QStringLiteral("s"));
+  row[calc::index_of(calc::cell::vd_volts)] = QStringLiteral("1.50");
+  row[calc::index_of(calc::cell::vd_percent)] = QStringLiteral("0.50");
   write_all(path, project::write_project(c, {row}));
 
   make_window({QStringLiteral("tridano.exe"), path});
