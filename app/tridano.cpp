@@ -1,6 +1,7 @@
 #include "app/tridano.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -15,14 +16,19 @@
 #include <QTimer>
 #include <algorithm>
 #include <exception>
+#include <thread>
 #include <utility>
 
 #include "calc/row_copy.h"
+#include "calc/tab_separated.h"
 #include "panel/segoe.h"
 #include "panel/spaced.h"
 #include "report/support_folder.h"
 
 namespace {
+
+// From this many deleted rows on, their cells are freed on a thread of their own.
+constexpr std::size_t rows_freed_aside = 1000;
 
 // The totals line asks for the width of its text on one line; when the bar
 // cannot give that much it wraps rather than losing the end of the figures.
@@ -261,7 +267,10 @@ void tridano::add_stage() {
     show_message(row.error());
     return;
   }
-  const calc::stage_list::placed placed = stages.place(std::move(row).value(), selected_ids());
+  // The first selected row takes the new cells; without a selection it is appended.
+  std::vector<calc::row_id> first;
+  if (const std::optional<int> at = first_selected_row()) first.push_back(stages.at(*at).id);
+  const calc::stage_list::placed placed = stages.place(std::move(row).value(), first);
   if (placed.replaced) {
     // The deselection is a selection change: the copy of any row still
     // selected runs once this handler has finished.
@@ -281,20 +290,44 @@ void tridano::add_stage() {
 }
 
 void tridano::load_selected_to_entries() {
-  const std::vector<int> rows = selected_rows();
-  if (rows.empty()) return;
-  form_panel->fill_from(calc::copy_of_row(stages.at(rows.front()).cells));
+  const std::optional<int> row = first_selected_row();
+  if (!row) return;
+  form_panel->fill_from(calc::copy_of_row(stages.at(*row).cells));
 }
 
 void tridano::handle_click(int y) {
   if (tree->rowAt(y) >= 0) return;  // the view selects the row, and the copy follows
+  end_editing();
+}
+
+void tridano::end_editing() {
   tree->selectionModel()->clearSelection();
   form_panel->set_editing(false);
 }
 
 void tridano::delete_selected() {
-  stages.remove(selected_ids());
+  const std::vector<std::pair<int, int>> blocks = selected_blocks();
+  std::vector<std::vector<calc::stage_list_row>> removed;
+  std::size_t count = 0;
+  // From the bottom up, so the positions above stay valid.
+  for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
+    removed.push_back(stages.take_range(block->first, block->second));
+    count += removed.back().size();
+  }
+  // Freeing the cells of many thousand rows takes longer than all the rest
+  // of the delete; nothing else holds those cells, so a thread of its own
+  // frees them and the window answers at once.
+  if (count >= rows_freed_aside)
+    std::thread([gone = std::move(removed)]() mutable { gone.clear(); }).detach();
   (void)update_total();  // a failure here is contained; the rows are gone as asked
+}
+
+void tridano::copy_selected() {
+  std::vector<int> rows;
+  for (const auto& [first, last] : selected_blocks())
+    for (int row = first; row <= last; ++row) rows.push_back(row);
+  if (rows.empty()) return;
+  QGuiApplication::clipboard()->setText(calc::tab_separated_rows(stages, rows));
 }
 
 void tridano::reset() {
@@ -315,19 +348,27 @@ result<calc::totals_line, calc::totals_failure> tridano::update_total() {
   return totals;
 }
 
-std::vector<int> tridano::selected_rows() const {
-  std::vector<int> rows;
-  if (!tree || !tree->selectionModel()) return rows;
-  for (const QModelIndex& index : tree->selectionModel()->selectedRows())
-    rows.push_back(index.row());
-  std::sort(rows.begin(), rows.end());
-  return rows;
+std::optional<int> tridano::first_selected_row() const {
+  std::optional<int> first;
+  for (const QItemSelectionRange& range : tree->selectionModel()->selection())
+    if (!first || range.top() < *first) first = range.top();
+  return first;
 }
 
-std::vector<calc::row_id> tridano::selected_ids() const {
-  std::vector<calc::row_id> ids;
-  for (int row : selected_rows()) ids.push_back(stages.at(row).id);
-  return ids;
+std::vector<std::pair<int, int>> tridano::selected_blocks() const {
+  std::vector<std::pair<int, int>> blocks;
+  for (const QItemSelectionRange& range : tree->selectionModel()->selection())
+    blocks.emplace_back(range.top(), range.bottom());
+  std::sort(blocks.begin(), blocks.end());
+  // Ranges may touch or overlap: join them.
+  std::vector<std::pair<int, int>> joined;
+  for (const auto& block : blocks) {
+    if (!joined.empty() && block.first <= joined.back().second + 1)
+      joined.back().second = std::max(joined.back().second, block.second);
+    else
+      joined.push_back(block);
+  }
+  return joined;
 }
 
 // ---------------------------------------------------------------- plumbing
@@ -351,12 +392,22 @@ void tridano::guarded(const std::function<void()>& handler) {
 }
 
 void tridano::keyPressEvent(QKeyEvent* event) {
-  // Fields, drop-downs, buttons and the table leave Return unhandled, so it
-  // arrives here from whichever widget has the focus.
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    guarded([this] { add_stage(); });
-    event->accept();
+  // Fields, drop-downs, buttons and the table leave these keys unhandled,
+  // so they arrive here from whichever widget has the focus. A text field
+  // keeps Delete and Copy for its own text.
+  std::function<void()> handler;
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    handler = [this] { add_stage(); };
+  else if (event->key() == Qt::Key_Escape)
+    handler = [this] { end_editing(); };
+  else if (event->key() == Qt::Key_Delete && first_selected_row())
+    handler = [this] { delete_selected(); };
+  else if (event->matches(QKeySequence::Copy) && first_selected_row())
+    handler = [this] { copy_selected(); };
+  if (!handler) {
+    QWidget::keyPressEvent(event);
     return;
   }
-  QWidget::keyPressEvent(event);
+  guarded(handler);
+  event->accept();
 }

@@ -96,14 +96,21 @@ class tridano : public QWidget {
   void load_selected_to_entries();
   // y in the table's viewport coordinates; a press off the rows ends editing.
   void handle_click(int y);
+  // Clears the selection and gives the add button its normal caption; the
+  // panel keeps what it shows.
+  void end_editing();
   void delete_selected();
+  // The selected rows as a tab-separated table on the clipboard.
+  void copy_selected();
   void reset();
   // Recomputes the totals line from the rows; on failure nothing changes.
   result<calc::totals_line, calc::totals_failure> update_total();
-  // Identities of the selected rows, in table order.
-  std::vector<calc::row_id> selected_ids() const;
-  // Selected row positions, in table order.
-  std::vector<int> selected_rows() const;
+  // The topmost selected row; none without a selection. Found from the
+  // selection's ranges, so a selection of every row costs no more than one.
+  std::optional<int> first_selected_row() const;
+  // The selected rows as blocks of positions (first, last), in table order,
+  // apart from each other.
+  std::vector<std::pair<int, int>> selected_blocks() const;
 
   // --- update (tridano_update.cpp)
   // Starts the check worker on a detached thread (no manifest address: none).

@@ -6,6 +6,7 @@
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -767,6 +768,85 @@ TEST_F(window_test, delete_with_nothing_selected_still_recomputes_totals) {
   EXPECT_EQ(total_colour(), QStringLiteral("white"));
 }
 
+// A decimal comma is never dropped: in a numeric field it is the point.
+TEST_F(window_test, a_typed_decimal_comma_is_a_point_in_numeric_fields_only) {
+  fill_first_example();
+  type(field("ent_p_val"), QStringLiteral("2,5"));
+  type(field("ent_len"), QStringLiteral("35,5"));
+  type(field("ent_from"), QStringLiteral("Board 1,2"));
+  EXPECT_EQ(field("ent_p_val")->text(), QStringLiteral("2.5"));
+  EXPECT_EQ(field("ent_len")->text(), QStringLiteral("35.5"));
+  EXPECT_EQ(field("ent_from")->text(), QStringLiteral("Board 1,2"));
+  button("add_btn")->click();
+  settle();
+  ASSERT_EQ(row_count(), 1);
+  EXPECT_EQ(cell(0, calc::cell::load), QStringLiteral("2.5 kW"));
+  EXPECT_EQ(cell(0, calc::cell::length), QStringLiteral("35.5"));
+}
+
+TEST_F(window_test, escape_ends_editing_as_a_press_off_the_rows_does) {
+  add_rows({"400", "410"});
+  for (const char* focus : {"tree", "ent_volt", "opt_mat"}) {
+    click_row(1);
+    ASSERT_TRUE(editing()) << focus;
+    QTest::keyClick(find<QWidget>(focus), Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(selected_rows().empty()) << focus;
+    EXPECT_EQ(button("add_btn")->text(), QStringLiteral("ADD / Update")) << focus;
+    EXPECT_EQ(field("ent_volt")->text(), QStringLiteral("410.0")) << focus;  // the copy stays
+  }
+  button("add_btn")->click();
+  settle();
+  EXPECT_EQ(row_count(), 3);  // appended, as after a press off the rows
+}
+
+TEST_F(window_test, delete_key_deletes_the_selected_rows_like_the_button) {
+  add_rows({"400", "410", "420"});
+  click_row(0);
+  click_row(2, Qt::ControlModifier);
+  QTest::keyClick(view(), Qt::Key_Delete);
+  settle();
+  ASSERT_EQ(row_count(), 1);
+  EXPECT_EQ(cell(0, calc::cell::volts), QStringLiteral("410.0"));
+  EXPECT_EQ(label("total_label")->text(),
+            QStringLiteral("Total VD: %1 V (%2%)")
+                .arg(cell(0, calc::cell::vd_volts), cell(0, calc::cell::vd_percent)));
+  EXPECT_TRUE(editing());  // as after DELETE: the caption stays
+  // With no row selected the key deletes nothing; in a field it edits the text.
+  QTest::keyClick(view(), Qt::Key_Delete);
+  type(field("ent_volt"), QStringLiteral("400"));
+  click_row(0);
+  field("ent_volt")->setFocus();
+  field("ent_volt")->setCursorPosition(0);
+  QTest::keyClick(field("ent_volt"), Qt::Key_Delete);
+  settle();
+  EXPECT_EQ(row_count(), 1);
+  EXPECT_EQ(field("ent_volt")->text(), QStringLiteral("10.0"));
+}
+
+TEST_F(window_test, copy_puts_the_selected_rows_on_the_clipboard_as_a_table) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(QStringLiteral("before"));
+  if (clipboard->text() != QLatin1String("before")) GTEST_SKIP() << "no clipboard here";
+  add_rows({"400", "410", "420"});
+  click_row(2);
+  click_row(0, Qt::ControlModifier);
+  QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+  const QStringList lines = clipboard->text().split(u'\n');
+  ASSERT_EQ(lines.size(), 4) << clipboard->text().toStdString();
+  EXPECT_EQ(lines[0], calc::stage_headings().join(u'\t'));
+  EXPECT_EQ(lines[1], shown_row(0).join(u'\t'));  // table order, whichever was picked first
+  EXPECT_EQ(lines[2], shown_row(2).join(u'\t'));
+  EXPECT_EQ(lines[3], QString());
+  // Without a selection the clipboard keeps what it held.
+  QTest::mouseClick(view()->viewport(), Qt::LeftButton, {},
+                    QPoint(30, view()->viewport()->height() - 5));
+  settle();
+  clipboard->setText(QStringLiteral("kept"));
+  QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text(), QStringLiteral("kept"));
+}
+
 TEST_F(window_test, return_adds_from_any_field_or_drop_down) {
   fill_first_example();
   QTest::keyClick(field("ent_from"), Qt::Key_Return);
@@ -880,6 +960,9 @@ TEST(stage_table_model, passes_the_model_tester_through_every_list_change) {
   list.place(changed, {third});
   EXPECT_EQ(model.data(model.index(2, 0)).toString(), QStringLiteral("changed"));
   list.remove({list.at(0).id, third});
+  EXPECT_EQ(model.rowCount(), 1);
+  list.append(row);
+  EXPECT_EQ(list.take_range(0, 0).size(), 1u);
   EXPECT_EQ(model.rowCount(), 1);
   list.assign({row, QStringList{QStringLiteral("short")}, row});
   EXPECT_EQ(model.rowCount(), 3);

@@ -12,6 +12,7 @@
 #include "calc/row_copy.h"
 #include "calc/stage.h"
 #include "calc/stage_list.h"
+#include "calc/tab_separated.h"
 #include "calc/totals.h"
 
 using namespace calc;
@@ -611,6 +612,24 @@ class recording_observer : public stage_list_observer {
 
 QStringList cells(const char* tag) { return {QString::fromLatin1(tag)}; }
 
+TEST(tab_separated_rows, headings_then_the_listed_rows_as_a_spreadsheet_reads_them) {
+  stage_list list;
+  list.append(first_example_row);
+  list.append(
+      with_cell(with_cell(first_example_row, cell::from, "Board \"A\""), cell::to, "two\nlines"));
+  list.append(QStringList{"short", "row"});
+  const QString headings = stage_headings().join(u'\t') + u'\n';
+  EXPECT_EQ(tab_separated_rows(list, {}), headings);
+  // Only the shown cells, in the order the rows are given.
+  const QString first = first_example_row.mid(0, shown_cell_count).join(u'\t') + u'\n';
+  EXPECT_EQ(tab_separated_rows(list, {0}), headings + first);
+  const QString quoted = tab_separated_rows(list, {1});
+  EXPECT_TRUE(quoted.startsWith(headings + "\"Board \"\"A\"\"\"\t\"two\nlines\"\t3-Phase\t"))
+      << quoted.toStdString();
+  EXPECT_EQ(tab_separated_rows(list, {2, 0}),
+            headings + "short\trow" + QString(shown_cell_count - 2, u'\t') + u'\n' + first);
+}
+
 TEST(stage_list, identity_survives_replacement_and_order_is_arrival) {
   stage_list list;
   recording_observer obs;
@@ -643,6 +662,26 @@ TEST(stage_list, identity_survives_replacement_and_order_is_arrival) {
   EXPECT_EQ(list.size(), 5);
 
   EXPECT_EQ(obs.log.join(u' '), QStringLiteral("+0-0 + +1-1 + +2-2 + c1 c0 +3-3 + +4-4 +"));
+}
+
+TEST(stage_list, take_range_hands_over_one_block) {
+  stage_list list;
+  recording_observer obs;
+  std::vector<row_id> ids;
+  for (const char* t : {"0", "1", "2", "3"}) ids.push_back(list.append(cells(t)));
+  list.set_observer(&obs);
+  const std::vector<stage_list_row> taken = list.take_range(1, 2);
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(taken[0].cells, cells("1"));
+  EXPECT_EQ(taken[1].id, ids[2]);
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_EQ(list.at(1).id, ids[3]);
+  EXPECT_EQ(obs.log.join(u' '), QStringLiteral("-1-2 -"));
+  // Positions outside the list take nothing and tell nothing.
+  for (const auto& [first, last] : {std::pair{-1, 0}, {1, 2}, {1, 0}})
+    EXPECT_TRUE(list.take_range(first, last).empty()) << first << " " << last;
+  EXPECT_EQ(list.size(), 2);
+  EXPECT_EQ(obs.log.size(), 2);
 }
 
 TEST(stage_list, remove_closes_gaps_and_reports_blocks) {

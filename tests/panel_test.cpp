@@ -110,10 +110,9 @@ TEST_F(pick_fixture, disabled_box_still_shows_its_value) {
 
 struct numeric_fixture : panel_test {
   panel::numeric_rule rule;
-  QLineEdit field;
+  panel::numeric_field field{&rule};
   void SetUp() override {
     panel_test::SetUp();
-    field.setValidator(&rule);
     field.setPlaceholderText(QStringLiteral("100"));
   }
 };
@@ -124,15 +123,37 @@ struct typing_case {
 };
 
 TEST_F(numeric_fixture, typing_keeps_only_accepted_texts) {
-  const typing_case cases[] = {{"12.5", "12.5"}, {"-5", "5"},  {"1e3", "13"}, {"1,5", "15"},
-                               {"abc", ""},      {".5", ".5"}, {"5.", "5."},  {"5.5.", "5.5"},
-                               {".", "."},       {"0", "0"},   {"nan", ""},   {"5 ", "5 "},
-                               {"inf", ""}};
+  const typing_case cases[] = {{"12.5", "12.5"}, {"-5", "5"},  {"1e3", "13"},   {"abc", ""},
+                               {".5", ".5"},     {"5.", "5."}, {"5.5.", "5.5"}, {".", "."},
+                               {"0", "0"},       {"nan", ""},  {"5 ", "5 "},    {"inf", ""}};
   for (const typing_case& c : cases) {
     field.clear();
     QTest::keyClicks(&field, QString::fromUtf8(c.keys));
     EXPECT_EQ(field.text(), QString::fromUtf8(c.text)) << "keys: " << c.keys;
   }
+}
+
+// A decimal comma typed where a point would be taken is entered as the
+// point; where a point would be refused the comma is refused too.
+TEST_F(numeric_fixture, a_typed_comma_is_entered_as_a_decimal_point) {
+  const typing_case cases[] = {{"2,5", "2.5"},  {"35,5", "35.5"}, {",5", ".5"}, {"5,", "5."},
+                               {"5,5,", "5.5"}, {"5.,", "5."},    {",,", "."}};
+  for (const typing_case& c : cases) {
+    field.clear();
+    QTest::keyClicks(&field, QString::fromUtf8(c.keys));
+    EXPECT_EQ(field.text(), QString::fromUtf8(c.text)) << "keys: " << c.keys;
+  }
+  // A point is refused after an exponent, and so is the comma.
+  panel::write_text(field, QStringLiteral("1e3"));
+  field.end(false);
+  QTest::keyClick(&field, Qt::Key_Comma, Qt::NoModifier);
+  EXPECT_EQ(field.text(), QStringLiteral("1e3"));
+  // In the middle of a text, too, and the cursor stays behind the point.
+  panel::write_text(field, QStringLiteral("25"));
+  field.setCursorPosition(1);
+  QTest::keyClick(&field, Qt::Key_Comma, Qt::NoModifier);
+  QTest::keyClick(&field, Qt::Key_7);
+  EXPECT_EQ(field.text(), QStringLiteral("2.75"));
 }
 
 TEST_F(numeric_fixture, arabic_indic_digits_are_typed) {
@@ -174,9 +195,13 @@ TEST_F(numeric_fixture, paste_passes_the_rule) {
   if (clipboard->text() != QLatin1String("1e3")) GTEST_SKIP() << "no clipboard on this platform";
   field.paste();
   EXPECT_EQ(field.text(), QStringLiteral("1e3"));
-  clipboard->setText(QStringLiteral("x"));
-  field.paste();
-  EXPECT_EQ(field.text(), QStringLiteral("1e3"));
+  // A pasted text is taken whole or not at all: a comma in it is refused.
+  for (const char* refused : {"x", "2,5"}) {
+    clipboard->setText(QString::fromUtf8(refused));
+    field.selectAll();
+    field.paste();
+    EXPECT_EQ(field.text(), QStringLiteral("1e3")) << refused;
+  }
 }
 
 TEST_F(panel_test, rows_free_text_only_for_three_labels) {
