@@ -85,7 +85,9 @@ void tridano::start_update_check() {
   request.fetch = update::https_fetch(options.update_ca_file);
   update::check_events events;
   // Both run on the UI thread, as posted calls.
-  events.store_entry = [this](update::manifest_entry entry) { update_entry = std::move(entry); };
+  events.store_entry = [this](update::manifest_entry entry) {
+    guarded([this, &entry] { update_entry = std::move(entry); });
+  };
   events.show_update_ui = [this](QString new_version) {
     guarded([this, &new_version] { show_update_ui(new_version); });
   };
@@ -132,12 +134,14 @@ void tridano::start_update() {
   request.ca_file = options.update_ca_file;
   update::download_events events;
   events.set_progress = [this](double fraction) {
-    const double f = std::clamp(fraction, 0.0, 1.0);
-    upd_progress->setValue(int(std::lround(f * progress_steps)));
+    guarded([this, fraction] {
+      const double f = std::clamp(fraction, 0.0, 1.0);
+      upd_progress->setValue(int(std::lround(f * progress_steps)));
+    });
   };
   events.finalize_update = [this] { guarded([this] { finalize_update(); }); };
   events.show_error = [this](QString message) {
-    show_message(box_kind::error, QStringLiteral("Error"), message);
+    guarded([this, &message] { show_message(box_kind::error, QStringLiteral("Error"), message); });
   };
   update::start_download(std::move(request), update_poster(), std::move(events));
 }
