@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "calc/row_copy.h"
-#include "calc/tab_separated.h"
+#include "calc/tab_text.h"
 #include "panel/segoe.h"
 #include "panel/spaced.h"
 #include "report/support_folder.h"
@@ -323,11 +323,11 @@ void tridano::delete_selected() {
 }
 
 void tridano::copy_selected() {
-  std::vector<int> rows;
+  std::vector<calc::stage_row> rows;
   for (const auto& [first, last] : selected_blocks())
-    for (int row = first; row <= last; ++row) rows.push_back(row);
+    for (int row = first; row <= last; ++row) rows.push_back(stages.at(row).cells);
   if (rows.empty()) return;
-  QGuiApplication::clipboard()->setText(calc::tab_separated_rows(stages, rows));
+  QGuiApplication::clipboard()->setText(calc::rows_as_tab_text(rows));
 }
 
 void tridano::reset() {

@@ -15,6 +15,7 @@
 
 #include "app/tridano.h"
 #include "panel/spaced.h"
+#include "update/installer.h"
 
 // The receiver of the workers' posts. It is a child of the window, so Qt
 // drops the calls still queued for it when the window goes; a worker that
@@ -147,7 +148,8 @@ void tridano::start_update() {
 }
 
 void tridano::finalize_update() {
-  const auto started = update::finalize_update(options.program_dir, options.script_interpreter);
+  const auto started =
+      update::write_and_start_installer(options.program_dir, options.script_interpreter);
   if (!started.ok()) {
     show_message(box_kind::error, QStringLiteral("Error"),
                  QStringLiteral("Update failed: %1").arg(started.error()));

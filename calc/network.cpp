@@ -71,7 +71,7 @@ class network_builder {
 
   // The row feeding each name, and every row ending where another one does.
   void find_feeders() {
-    feeding_.assign(at(rows_.names().size()), -1);
+    feeding_.assign(at(rows_.name_count()), -1);
     std::vector<int> twice;  // names fed by more than one row
     for (int r = 0; r < count_; ++r) {
       const int to = readings_[at(r)].to;
@@ -86,7 +86,7 @@ class network_builder {
     }
     if (twice.empty()) return;
     std::vector<std::vector<int>> rows_of(twice.size());
-    std::vector<int> slot(at(rows_.names().size()), -1);
+    std::vector<int> slot(at(rows_.name_count()), -1);
     for (std::size_t i = 0; i < twice.size(); ++i) slot[at(twice[i])] = static_cast<int>(i);
     for (int r = 0; r < count_; ++r) {
       const int to = readings_[at(r)].to;
@@ -94,7 +94,7 @@ class network_builder {
     }
     for (std::size_t i = 0; i < twice.size(); ++i) {
       const QString reason =
-          QStringLiteral("%1 is fed by %2").arg(rows_.names().at(twice[i]), rows_text(rows_of[i]));
+          QStringLiteral("%1 is fed by %2").arg(rows_.name(twice[i]), rows_text(rows_of[i]));
       for (int r : rows_of[i]) {
         if (problem_[at(r)] < 0) set_problem(r, network_problem::fed_twice, reason);
       }
@@ -163,7 +163,7 @@ class network_builder {
     if (f >= 0 && !followed_[at(f)]) {
       set_problem(r, network_problem::feeder_unknown,
                   QStringLiteral("the point %1 that it starts from cannot be followed")
-                      .arg(rows_.names().at(s.from)));
+                      .arg(rows_.name(s.from)));
       return;
     }
     running_sums& sum = sums_[at(r)];
@@ -184,11 +184,10 @@ class network_builder {
       const double feeder_volts = readings_[at(f)].volts;
       if (s.volts != feeder_volts) {
         p.mixed_voltage = true;
-        set_problem(
-            r, network_problem::voltage_differs,
-            QStringLiteral("%1 V here, %2 V at its feeding point %3; the per cents of both "
-                           "are added")
-                .arg(number_text(s.volts), number_text(feeder_volts), rows_.names().at(s.from)));
+        set_problem(r, network_problem::voltage_differs,
+                    QStringLiteral("%1 V here, %2 V at its feeding point %3; the per cents of both "
+                                   "are added")
+                        .arg(number_text(s.volts), number_text(feeder_volts), rows_.name(s.from)));
       }
     }
     sum.percent.add(s.vd_percent);
@@ -254,9 +253,9 @@ int network_rows::intern(const QString& text) {
   const QString name = view.size() == text.size() ? text : view.toString();
   const auto it = ids_.constFind(name);
   if (it != ids_.cend()) return it.value();
-  const int id = static_cast<int>(names_.size());
+  const int id = static_cast<int>(names_->size());
   ids_.insert(name, id);
-  names_.append(name);
+  names_->push_back(name);
   return id;
 }
 
@@ -299,7 +298,7 @@ network_rows::reading network_rows::read(const QStringList& cells) {
 void network_rows::assign(const std::vector<stage_list_row>& rows) {
   rows_.clear();
   ids_.clear();
-  names_.clear();
+  names_ = std::make_shared<std::deque<QString>>();
   rows_.reserve(rows.size());
   for (const stage_list_row& r : rows) rows_.push_back(read(r.cells));
 }
@@ -307,7 +306,7 @@ void network_rows::assign(const std::vector<stage_list_row>& rows) {
 void network_rows::assign(const std::vector<stage_row>& rows) {
   rows_.clear();
   ids_.clear();
-  names_.clear();
+  names_ = std::make_shared<std::deque<QString>>();
   rows_.reserve(rows.size());
   for (const stage_row& r : rows) rows_.push_back(read(r));
 }
@@ -357,6 +356,19 @@ QStringList path_names(const network& net, int point) {
   names << net.source_of(net.points[at(point)]);
   for (int r : rows) names << net.name_of(net.points[at(net.point_of_row[at(r)])]);
   return names;
+}
+
+std::vector<profile_step> drop_profile(const network& net, int point) {
+  std::vector<profile_step> steps;
+  const std::vector<int> rows = path_rows(net, point);
+  if (rows.empty()) return steps;
+  steps.reserve(rows.size() + 1);
+  steps.push_back({0, 0, -1});
+  for (int r : rows) {
+    const int p = net.point_of_row[at(r)];
+    steps.push_back({net.points[at(p)].length, net.points[at(p)].percent, p});
+  }
+  return steps;
 }
 
 std::vector<int> worst_first(const network& net) {

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "calc/stage_list.h"
@@ -46,15 +48,20 @@ struct network_point {
 };
 
 struct network {
-  QStringList names;                  // every From and To name, trimmed, by id
+  // Every From and To name, trimmed, by id; shared with the rows it was read
+  // from, which only ever add names at the end.
+  std::shared_ptr<const std::deque<QString>> names;
   std::vector<network_point> points;  // in the order of their feeding rows
   std::vector<network_issue> issues;  // in row order, at most one per row
   std::vector<int> point_of_row;      // per row: index into points, or -1
   std::vector<int> issue_of_row;      // per row: index into issues, or -1
   int worst = -1;                     // the point with the largest drop in %; -1: none
 
-  const QString& name_of(const network_point& p) const { return names.at(p.name); }
-  const QString& source_of(const network_point& p) const { return names.at(p.source); }
+  const QString& name_of(const network_point& p) const { return (*names)[at(p.name)]; }
+  const QString& source_of(const network_point& p) const { return (*names)[at(p.source)]; }
+
+ private:
+  static std::size_t at(int id) { return static_cast<std::size_t>(id); }
 };
 
 // What the network reads of each row (names, volts, length, drops), kept row
@@ -83,7 +90,10 @@ class network_rows {
     QString reason;
   };
   const std::vector<reading>& readings() const { return rows_; }
-  const QStringList& names() const { return names_; }
+  const QString& name(int id) const { return (*names_)[static_cast<std::size_t>(id)]; }
+  int name_count() const { return static_cast<int>(names_->size()); }
+  // Every name by id, shared with the networks evaluated from these rows.
+  std::shared_ptr<const std::deque<QString>> names() const { return names_; }
 
  private:
   reading read(const QStringList& cells);
@@ -91,7 +101,8 @@ class network_rows {
 
   std::vector<reading> rows_;
   QHash<QString, int> ids_;  // trimmed name -> id
-  QStringList names_;        // id -> name; names of rows gone stay until assign
+  // id -> name; names of rows gone stay until assign, which starts a new list
+  std::shared_ptr<std::deque<QString>> names_ = std::make_shared<std::deque<QString>>();
 };
 
 // Follows every row; rows that cannot be followed are reported with their
@@ -106,6 +117,17 @@ std::vector<int> path_rows(const network& net, int point);
 QStringList path_names(const network& net, int point);
 // Indices into points, largest drop in % first; equal drops keep row order.
 std::vector<int> worst_first(const network& net);
+// One step of the drop profile: the cable length from the source and the drop
+// reached there.
+struct profile_step {
+  double length;
+  double percent;
+  int point;  // index into points; -1 for the source
+};
+// The profile along the path to points[point]: the source at (0, 0), then
+// every point on the way. Empty for an unknown point.
+std::vector<profile_step> drop_profile(const network& net, int point);
+
 // What a row's To point has reached: "At Pump P-101: 5.79 % (23.17 V) from
 // Transformer", or why it cannot be followed; empty for an unknown row.
 QString point_summary(const network& net, int row);

@@ -3,6 +3,8 @@
 // list reports, it reads again only the rows that changed and evaluates the
 // network when it is next asked for it.
 
+#include <memory>
+
 #include "calc/network.h"
 #include "calc/stage_list.h"
 
@@ -14,8 +16,9 @@ class network_tracker : public stage_list_observer {
   // observer forwards its changes here (a list has one observer).
   explicit network_tracker(const stage_list& list);
 
-  // The network of the rows as they stand now; valid until the list changes.
-  const network& current() const;
+  // The network of the rows as they stand now; a reader may keep it as long
+  // as it likes, the tracker evaluates a new one after the next change.
+  std::shared_ptr<const network> current() const;
   // Counts the changes seen; a reader can tell whether its copy is stale.
   unsigned long long revision() const { return revision_; }
 
@@ -29,13 +32,12 @@ class network_tracker : public stage_list_observer {
 
  private:
   void changed();
-  void let_go() const;
 
   const stage_list& list_;
   network_rows rows_;
   int pending_first_ = 0, pending_last_ = -1;
   unsigned long long revision_ = 0;
-  mutable network network_;
+  mutable std::shared_ptr<const network> network_;
   mutable bool stale_ = true;
 };
 

@@ -4,6 +4,7 @@
 #include "calc/totals.h"
 #include "cli/commands.h"
 #include "cli/stage_options.h"
+#include "project/project_context.h"
 #include "project/project_file.h"
 
 namespace cli {
@@ -14,11 +15,13 @@ const QString project_option = QStringLiteral("project");
 
 std::vector<option> add_options() {
   std::vector<option> options = stage_options();
-  options.push_back({{project_option}, QStringLiteral("NAME"), QStringLiteral("the project name")});
+  options.push_back({{project_option},
+                     QStringLiteral("NAME"),
+                     QStringLiteral("the project name to save (default: the file's)")});
   return options;
 }
 
-void print_help(QTextStream& out) {
+void print_help(const std::vector<option>& options, QTextStream& out) {
   out << add_usage
       << "\nOpens FILE (a new project when it does not exist), computes one stage as \"calc\" "
          "does,\n"
@@ -27,8 +30,7 @@ void print_help(QTextStream& out) {
          "default to the file's choices; the file keeps the choices the stage was computed "
          "with.\n"
          "Nothing is written when the file cannot be loaded or the stage cannot be computed.\n\n"
-      << stage_options_help()
-      << "  --project NAME      the project name to save (default: the file's)\n";
+      << options_help(options);
 }
 
 int usage_error(const QString& text, streams io) {
@@ -43,17 +45,16 @@ result<project::project_data, QString> open_project(const QString& file) {
   return project::load_project_file(file);
 }
 
-// The choices saved with the rows: those the stage was computed with.
-project::project_context saved_context(const QString& project_name, const calc::form_values& v) {
-  project::project_context context;
-  context.project_name = project_name;
-  context.p_unit = v.unit;
-  context.phase = v.phase;
-  context.material = v.material;
-  context.core_type = v.core_type;
-  context.insulation = v.insulation;
-  context.formation = v.formation;
-  return context;
+// Computes the stage, appends it and forms the totals with it; the failure is
+// the message box the window shows for it.
+result<calc::totals_line, message> append_stage(const calc::form_values& values,
+                                                std::vector<QStringList>& rows) {
+  auto row = calc::compute_stage(values);
+  if (!row) return failed{row.error()};
+  rows.push_back(std::move(row).value());
+  auto totals = calc::update_total(rows);
+  if (!totals) return failed{unexpected_error(totals.error().reason)};
+  return std::move(totals).value();
 }
 
 void print_added(const std::vector<calc::stage_row>& rows, const calc::totals_line& totals,
@@ -71,7 +72,7 @@ void print_added(const std::vector<calc::stage_row>& rows, const calc::totals_li
 int run_add(const QStringList& args, streams io) {
   const std::vector<option> options = add_options();
   if (asks_for_help(args, options)) {
-    print_help(io.out);
+    print_help(options, io.out);
     return 0;
   }
   auto line = command_line::parse(args, options);
@@ -94,23 +95,18 @@ int run_add(const QStringList& args, streams io) {
   // The stage starts from the file's choices, as the window's panel does after a load.
   auto values = stage_values(*line, data.context.value_or(project::project_context{}));
   if (!values) return usage_error(values.error(), io);
-  auto row = calc::compute_stage(*values);
-  if (!row) {
-    io.err << row.error().title << ": " << row.error().text << "\n";
-    return 1;
-  }
-  data.rows.push_back(std::move(row).value());
-  auto totals = calc::update_total(data.rows);
+  auto totals = append_stage(*values, data.rows);
   if (!totals) {
-    const message box = unexpected_error(totals.error().reason);
-    io.err << box.title << ": " << box.text << "\n";
+    io.err << totals.error().title << ": " << totals.error().text << "\n";
     return 1;
   }
 
   const QString name = line->is_set(project_option)
                            ? line->value(project_option)
                            : (data.context ? data.context->project_name : QString());
-  auto saved = project::save_project_file(file, saved_context(name, *values), data.rows);
+  // The file keeps the choices the stage was computed with.
+  auto saved =
+      project::save_project_file(file, project::context_from_choices(name, *values), data.rows);
   if (!saved) {
     io.err << project::save_failure_text(saved.error()) << "\n";
     return 1;

@@ -21,9 +21,16 @@ const QString json_option = QStringLiteral("json");
 
 const std::vector<option>& cables_options() {
   static const std::vector<option> options{
-      {{core_option}, QStringLiteral("C"), QStringLiteral("only this core type")},
-      {{material_option}, QStringLiteral("M"), QStringLiteral("only this material")},
-      {{json_option}, {}, QStringLiteral("one JSON object")},
+      {{core_option},
+       QStringLiteral("C"),
+       QStringLiteral("only this core type (\"Multi-Core\" or \"Single-Core\")")},
+      {{material_option},
+       QStringLiteral("M"),
+       QStringLiteral("only this material (\"Copper\" or \"Aluminium\")")},
+      {{json_option},
+       {},
+       QStringLiteral("one JSON object: core type -> material -> size ->\n"
+                      "insulation (-> formation for single-core) -> figure")},
   };
   return options;
 }
@@ -31,10 +38,7 @@ const std::vector<option>& cables_options() {
 void print_help(QTextStream& out) {
   out << "usage: tridano-cli cables [--core C] [--material M] [--json]\n\n"
          "Prints the built-in cable table (mV/A/m), sizes in table order.\n\n"
-         "  --core C          only this core type (\"Multi-Core\" or \"Single-Core\")\n"
-         "  --material M      only this material (\"Copper\" or \"Aluminium\")\n"
-         "  --json            one JSON object: core type -> material -> size ->\n"
-         "                    insulation (-> formation for single-core) -> figure\n";
+      << options_help(cables_options());
 }
 
 // The table's figures in table order, of one core type and one material

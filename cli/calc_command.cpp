@@ -13,16 +13,16 @@ const QString json_option = QStringLiteral("json");
 
 std::vector<option> calc_options() {
   std::vector<option> options = stage_options();
-  options.push_back({{json_option}, {}, QStringLiteral("print the 15 cells as one JSON array")});
+  options.push_back(
+      {{json_option}, {}, QStringLiteral("print the 15 cells as one JSON array of strings")});
   return options;
 }
 
-void print_help(QTextStream& out) {
+void print_help(const std::vector<option>& options, QTextStream& out) {
   out << "usage: tridano-cli calc [options] [--json]\n\n"
          "Computes one stage as \"ADD / Update\" does from a panel holding these values.\n"
          "An option left out takes the panel's start-up value; --power has no default.\n\n"
-      << stage_options_help()
-      << "  --json                print the 15 cells as one JSON array of strings\n";
+      << options_help(options);
 }
 
 QString kind_name(box_kind k) {
@@ -72,7 +72,7 @@ int usage_error(const QString& text, streams io) {
 int run_calc(const QStringList& args, streams io) {
   const std::vector<option> options = calc_options();
   if (asks_for_help(args, options)) {
-    print_help(io.out);
+    print_help(options, io.out);
     return 0;
   }
   auto line = command_line::parse(args, options);

@@ -7,9 +7,18 @@ namespace {
 
 const QString help_name = QStringLiteral("help");
 
+const option* find_option(const std::vector<option>& options, const QString& name) {
+  for (const option& o : options)
+    if (o.names.contains(name)) return &o;
+  return nullptr;
+}
+
+// `options` and the help flag, unless they list it themselves to describe it.
 std::vector<option> with_help(const std::vector<option>& options) {
   std::vector<option> all = options;
-  all.push_back({{QStringLiteral("h"), help_name}, {}, QStringLiteral("show this help")});
+  if (!find_option(options, help_name)) {
+    all.push_back({{QStringLiteral("h"), help_name}, {}, QStringLiteral("print this help")});
+  }
   return all;
 }
 
@@ -35,12 +44,6 @@ bool looks_like_option(const QString& arg) { return arg.startsWith(u'-') && arg 
 // "--output=x" -> "output", "-o" -> "o".
 QString name_in(const QString& spelled) {
   return spelled.mid(spelled.startsWith(QStringLiteral("--")) ? 2 : 1);
-}
-
-const option* find_option(const std::vector<option>& options, const QString& name) {
-  for (const option& o : options)
-    if (o.names.contains(name)) return &o;
-  return nullptr;
 }
 
 // The first fault in `args`, found the way the parser reads them, as a usage
@@ -92,6 +95,27 @@ QStringList command_line::values(const QString& name) const { return parser_->va
 QStringList command_line::positional() const { return parser_->positionalArguments(); }
 
 bool command_line::asks_for_help() const { return parser_->isSet(help_name); }
+
+QString options_help(const std::vector<option>& options) {
+  std::vector<QString> heads;
+  qsizetype width = 0;
+  for (const option& o : options) {
+    QStringList names;
+    for (const QString& n : o.names)
+      names << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+    QString head = QStringLiteral("  ") + names.join(QStringLiteral(", "));
+    if (!o.value_name.isEmpty()) head += u' ' + o.value_name;
+    width = std::max(width, head.size() + 2);
+    heads.push_back(head);
+  }
+  QString out;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    const QStringList lines = options[i].help.split(u'\n');
+    out += heads[i].leftJustified(width) + lines.front() + u'\n';
+    for (const QString& more : lines.mid(1)) out += QString(width, u' ') + more + u'\n';
+  }
+  return out;
+}
 
 bool asks_for_help(const QStringList& args, const std::vector<option>& options) {
   // A failed parse still records the options it found.

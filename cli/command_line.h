@@ -15,7 +15,8 @@ class QCommandLineParser;
 namespace cli {
 
 // One option: its names without dashes ("o", "output"), the name of its value
-// (empty for a flag) and what it does.
+// (empty for a flag) and what it does (lines after the first are continued
+// below it in the help).
 struct option {
   QStringList names;
   QString value_name;
@@ -49,5 +50,9 @@ class command_line {
 // True when --help or -h stands among `args` as an option of its own, not as
 // the value of one of `options`; also when other arguments are wrong.
 bool asks_for_help(const QStringList& args, const std::vector<option>& options);
+
+// The help lines of `options`, one option under the other: its names and its
+// value ("  -o, --output OUT.pdf"), then what it does, in one column.
+QString options_help(const std::vector<option>& options);
 
 }  // namespace cli

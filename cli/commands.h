@@ -1,7 +1,9 @@
 #pragma once
 // The commands of tridano-cli. Each takes its own arguments (those after the
 // command's name) and returns the process's exit status: 0 done, 1 the
-// operation failed, 2 a usage error.
+// operation failed, 2 a usage error. A command is a file of its own
+// ({name}_command.cpp) with its function declared here and listed in
+// cli::commands() (cli/run.cpp); its options are read with cli::command_line.
 
 #include <QIODevice>
 #include <QStringList>

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
 #endif
   QFile in, data_out, text_out, text_err;
   in.open(stdin, QIODevice::ReadOnly);
-  data_out.open(stdout, QIODevice::WriteOnly);
+  data_out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
   text_out.open(stdout, QIODevice::WriteOnly | QIODevice::Text);
   text_err.open(stderr, QIODevice::WriteOnly | QIODevice::Text);
   QTextStream out(&text_out);

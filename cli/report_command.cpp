@@ -18,9 +18,11 @@ namespace {
 const QString output_option = QStringLiteral("output");
 
 const std::vector<option>& report_options() {
-  static const std::vector<option> options{{{QStringLiteral("o"), output_option},
-                                            QStringLiteral("OUT.pdf"),
-                                            QStringLiteral("where to write the report")}};
+  static const std::vector<option> options{
+      {{QStringLiteral("o"), output_option},
+       QStringLiteral("OUT.pdf"),
+       QStringLiteral("where to write the report; \"-\" writes it to standard\n"
+                      "output and prints nothing else there")}};
   return options;
 }
 
@@ -33,9 +35,8 @@ QString report_help() {
          QStringLiteral(
              "\nWrites the PDF report of a project file, as \"Export PDF Report\" does after\n"
              "loading it. Without -o the file is \"Voltage Drop {project}.pdf\" in the\n"
-             "current folder. Prints the path of the report written.\n\n"
-             "  -o, --output OUT.pdf  where to write the report; \"-\" writes it to standard\n"
-             "                        output and prints nothing else there\n");
+             "current folder. Prints the path of the report written.\n\n") +
+         options_help(report_options());
 }
 
 // One line: what is wrong, then the usage.

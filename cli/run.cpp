@@ -14,6 +14,7 @@ const QString version_option = QStringLiteral("version");
 // What the program takes in place of a command.
 const std::vector<option>& program_options() {
   static const std::vector<option> options{
+      {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("print this help")},
       {{QStringLiteral("V"), version_option}, {}, QStringLiteral("print the version")}};
   return options;
 }
@@ -29,8 +30,9 @@ void print_help(QTextStream& out) {
          "Tridano's voltage-drop calculation from the command line.\n\n"
          "Commands:\n";
   for (const command& c : commands()) out << "  " << c.name.leftJustified(10) << c.summary << "\n";
-  out << "\nRun 'tridano-cli COMMAND --help' for the options of a command.\n"
-         "Run 'tridano-cli --version' for the version.\n";
+  out << "\nOptions:\n"
+      << options_help(program_options())
+      << "\nRun 'tridano-cli COMMAND --help' for the options of a command.\n";
 }
 
 // The first argument is not a command: it may be one of the program's own

@@ -17,7 +17,12 @@ const char* const show_usage = "usage: tridano-cli show FILE [--json]\n";
 const QString json_option = QStringLiteral("json");
 
 const std::vector<option>& show_options() {
-  static const std::vector<option> options{{{json_option}, {}, QStringLiteral("one JSON object")}};
+  static const std::vector<option> options{
+      {{json_option},
+       {},
+       QStringLiteral("print one JSON object: \"project_context\" (null when the file\n"
+                      "has none), \"table_data\" (every cell as a string) and \"totals\"\n"
+                      "(\"volts\", \"percent\", \"text\", \"colour\")")}};
   return options;
 }
 
@@ -27,11 +32,7 @@ void print_help(QTextStream& out) {
          "name,\n"
          "its six choices, the stage table's 13 shown columns and the totals line.\n"
          "FILE \"-\" reads the project from standard input.\n\n"
-         "  --json                print one JSON object: \"project_context\" (null when the "
-         "file\n"
-         "                        has none), \"table_data\" (every cell as a string) and "
-         "\"totals\"\n"
-         "                        (\"volts\", \"percent\", \"text\", \"colour\")\n";
+      << options_help(show_options());
 }
 
 QString json_number(double value) {
@@ -131,7 +132,7 @@ int run_show(const QStringList& args, streams io) {
   const QString& file = files.front();
 
   const auto loaded =
-      file == u'-' ? project::read_project(io.in.readAll()) : project::load_project_file(file);
+      file == u'-' ? project::read_project(io.in) : project::load_project_file(file);
   if (!loaded) {
     io.err << project::load_failure_text(loaded.error()) << "\n";
     return 1;

@@ -116,15 +116,6 @@ const std::vector<option>& stage_options() {
   return options;
 }
 
-QString stage_options_help() {
-  QString out;
-  for (const option& o : stage_options()) {
-    out += QStringLiteral("  --%1 %2").arg(o.names.front(), o.value_name).leftJustified(22);
-    out += o.help + u'\n';
-  }
-  return out;
-}
-
 result<calc::form_values, QString> stage_values(const command_line& line,
                                                 const project::project_context& defaults) {
   calc::form_values v = start_values(defaults);

@@ -15,9 +15,6 @@ namespace cli {
 // The options --from ... --runs, for a command's parser beside its own.
 const std::vector<option>& stage_options();
 
-// Their help lines, one per option.
-QString stage_options_help();
-
 // The panel's values as the parsed options leave them. An option left out
 // takes the panel's start-up text, a choice the one of `defaults` (its
 // project name is not read); the size defaults to the first the table holds

@@ -1,6 +1,9 @@
 #include "project/json_reader.h"
 
+#include "project/text_cache.h"
+
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +54,7 @@ class parser {
   // One open object or array.
   struct level {
     bool object;
-    bool skipped;              // refused by the handler: nothing inside is told
+    bool skipped;              // not wanted: nothing inside is told
     bool after_value = false;  // a comma or the end comes next
     bool after_comma = false;  // a member or an element must come next
   };
@@ -116,6 +119,9 @@ class parser {
   bool skip_space() {
     for (;;) {
       while (p_ != end_) {
+        // Indentation comes in long runs of blanks.
+        while (end_ - p_ >= 8 && std::memcmp(p_, "        ", 8) == 0) p_ += 8;
+        if (p_ == end_) break;
         const char c = *p_;
         if (c == ' ' || c == '\t' || c == '\r') {
           ++p_;
@@ -193,7 +199,12 @@ class parser {
     ++p_;
     const bool told = !levels_.back().skipped;
     if (!read_string(told ? string_use::key : string_use::skip)) return false;
-    if (told && !handler_.key(key_)) return stop();
+    skip_next_ = !told;
+    if (told) {
+      const json_handler::verdict v = handler_.key(key_);
+      if (v == json_handler::verdict::stop) return stop();
+      skip_next_ = v == json_handler::verdict::skip;
+    }
     if (!skip_space()) return fail(QString());
     if (peek() != ':') return fail_here("a colon");
     ++p_;
@@ -201,8 +212,9 @@ class parser {
   }
 
   bool read_value() {
-    const bool inside_skipped = !levels_.empty() && levels_.back().skipped;
-    const bool wanted = !inside_skipped && handler_.wants_value();
+    // A member's value is wanted as its name decided; an element as its array is.
+    const bool wanted =
+        levels_.empty() || (levels_.back().object ? !skip_next_ : !levels_.back().skipped);
     const int c = peek();
     switch (c) {
       case '{':
@@ -292,7 +304,10 @@ class parser {
     const char* s = p_;
     while (s != end_ && plain(*s)) ++s;
     if (s != end_ && *s == '"') {
-      keep_ascii(use, p_, s - p_);
+      if (use == string_use::build)
+        text_ = cache_.get(p_, s - p_);
+      else
+        keep_ascii(use, p_, s - p_);
       p_ = s + 1;
       return true;
     }
@@ -491,11 +506,13 @@ class parser {
   qint64 continuations_ = 0;  // UTF-8 continuation bytes read on the current line
 
   std::vector<level> levels_;
+  text_cache cache_;
   QString text_;
   std::string key_;
   std::string number_;
   QString error_;
   bool stopped_ = false;
+  bool skip_next_ = false;  // the value of the member just named is not wanted
 };
 
 }  // namespace

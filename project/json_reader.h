@@ -12,19 +12,20 @@
 
 namespace project {
 
-// What the reader tells, in document order. Every call but wants_value
-// returns false to stop the reading; the handler keeps its own reason.
+// What the reader tells, in document order. Every call returns false to
+// stop the reading (key: `stop`); the handler keeps its own reason.
 class json_handler {
  public:
+  enum class verdict { stop, take, skip };
+
   virtual ~json_handler() = default;
-  // Asked before each value outside a value already refused: false lets the
-  // reader check that value without building or telling any of it.
-  virtual bool wants_value() = 0;
   virtual bool begin_object() = 0;
   virtual bool begin_array() = 0;
   virtual bool end_container() = 0;
   // A member's name in UTF-8; a name longer than 64 bytes comes cut to those.
-  virtual bool key(std::string_view name) = 0;
+  // `skip` lets the reader check the member's value without building or
+  // telling any of it.
+  virtual verdict key(std::string_view name) = 0;
   virtual bool string(QString&& text) = 0;
   // A number as its own text; `integer` when it has no fraction and no exponent.
   virtual bool number(std::string_view token, bool integer) = 0;

@@ -11,6 +11,7 @@
 #include "calc/number.h"
 #include "calc/stage.h"
 #include "project/json_reader.h"
+#include "project/text_cache.h"
 
 namespace project {
 namespace {
@@ -62,10 +63,10 @@ bool beyond_the_largest(std::string_view token) {
 // A number's text as a cell holds it: an integer keeps its digits ("-0" is
 // 0), any other number becomes its number text, infinite beyond the double
 // range as a text "1e400" reads.
-QString number_cell(std::string_view token, bool integer) {
+QString number_cell(std::string_view token, bool integer, text_cache& cache) {
   if (integer) {
-    if (token == "-0") return QStringLiteral("0");
-    return QString::fromLatin1(token.data(), static_cast<qsizetype>(token.size()));
+    if (token == "-0") token = "0";
+    return cache.get(token.data(), static_cast<qsizetype>(token.size()));
   }
   double value = 0;
   const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
@@ -79,36 +80,26 @@ QString number_cell(std::string_view token, bool integer) {
 }
 
 // Collects a project from the reader's parts and stops at the first thing
-// that is not a project. Members no project holds are refused as values, so
-// the reader checks them without building them.
+// that is not a project.
 class project_handler final : public json_handler {
  public:
-  bool wants_value() override {
-    if (stack_.empty()) return true;
-    const frame& f = stack_.back();
-    switch (f.what) {
-      case role::top_object:
-        return f.key == "project_context" || f.key == "table_data";
-      case role::context:
-        return context_member(f.key) != nullptr;
-      case role::rows:
-      case role::row:
-        return true;
-    }
-    return true;
-  }
-
   bool begin_object() override { return on_container(true); }
   bool begin_array() override { return on_container(false); }
   bool end_container() override { return on_end(); }
 
-  bool key(std::string_view name) override {
-    stack_.back().key.assign(name);
-    return true;
+  // Members no project holds are skipped: the reader checks them without
+  // building them.
+  verdict key(std::string_view name) override {
+    frame& f = stack_.back();
+    f.key.assign(name);
+    const bool wanted = f.what == role::top_object
+                            ? f.key == "project_context" || f.key == "table_data"
+                            : context_member(f.key) != nullptr;
+    return wanted ? verdict::take : verdict::skip;
   }
   bool string(QString&& text) override { return on_text(std::move(text)); }
   bool number(std::string_view token, bool integer) override {
-    return on_text(number_cell(token, integer));
+    return on_text(number_cell(token, integer, integers_));
   }
   bool literal(std::string_view word) override {
     return on_other(QLatin1StringView(word.data(), static_cast<qsizetype>(word.size())));
@@ -253,6 +244,7 @@ class project_handler final : public json_handler {
   }
 
   std::vector<frame> stack_;
+  text_cache integers_;
   bool top_object_ = false;
   bool has_rows_ = false;
   std::optional<project_context> context_;

@@ -9,7 +9,7 @@ namespace report {
 
 namespace {
 
-constexpr double logo_x = 40, logo_size = 70;
+constexpr double logo_x = 40;
 constexpr double beside_logo_gap = 5;
 constexpr double project_size = 12;
 constexpr double smallest_project_size = 8;  // below this the name is cut
@@ -61,7 +61,7 @@ void add_header_footer(canvas& c, const report_doc& doc) {
   const double h = c.page_height();
   c.save_state();
 
-  if (doc.logo) c.draw_image_in_box(doc.logo, logo_x, h - 80, logo_size, logo_size);
+  if (doc.logo) c.draw_image_in_box(doc.logo, logo_x, h - 80, logo_box, logo_box);
 
   c.set_fill({0, 0, 0});
   c.set_stroke({0, 0, 0});
@@ -70,7 +70,7 @@ void add_header_footer(canvas& c, const report_doc& doc) {
   const QString name =
       doc.project_name.isEmpty() ? QStringLiteral("General Project") : doc.project_name;
   // The line stays centred and clear of the logo on both sides.
-  const double room = w - 2 * (logo_x + logo_size + beside_logo_gap);
+  const double room = w - 2 * (logo_x + logo_box + beside_logo_gap);
   const fitted_line project = project_line(c.document(), name, room);
   c.draw_string(w / 2, h - 54, project.text, project.size, align::centre);
   const QDateTime now = doc.clock ? doc.clock() : QDateTime::currentDateTime();

@@ -14,6 +14,9 @@ namespace report {
 // ends a little above it.
 inline constexpr double footer_rule_y = 45;
 
+// The side of the logo's square box, in points.
+inline constexpr double logo_box = 70;
+
 // What the decoration needs from the document being written.
 struct report_doc {
   QString project_name;

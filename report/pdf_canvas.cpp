@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "report/embedded_font_patch.h"
+#include "report/png_scaling.h"
 #include "report/text_shaping.h"
 
 namespace report {
@@ -140,11 +141,11 @@ void pdf_document::note_drawn(const encoded_text& text) {
   }
 }
 
-HPDF_Image pdf_document::load_png(const QString& path) {
+HPDF_Image pdf_document::load_png(const QString& path, int longest_side) {
   if (path.isEmpty() || !ok()) return nullptr;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return nullptr;
-  const QByteArray data = file.readAll();
+  const QByteArray data = png_scaled_to_fit(file.readAll(), longest_side);
   if (data.isEmpty()) return nullptr;
   quiet_ = true;
   quiet_failed_ = false;

@@ -65,9 +65,10 @@ class pdf_document {
   // ToUnicode map.
   void note_drawn(const encoded_text& text);
 
-  // A PNG image read from the file, or nullptr when it is missing or cannot
-  // be read; such a failure leaves the document as it was.
-  HPDF_Image load_png(const QString& path);
+  // A PNG image read from the file, scaled down to at most `longest_side`
+  // pixels (0: as it is), or nullptr when it is missing or cannot be read;
+  // such a failure leaves the document as it was.
+  HPDF_Image load_png(const QString& path, int longest_side = 0);
 
   HPDF_Page add_page(double width, double height);
 

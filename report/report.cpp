@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTextBoundaryFinder>
+#include <cmath>
 
 #include "project/row_values.h"
 #include "report/flow.h"
@@ -22,6 +23,7 @@ constexpr double a4_width = 21.0 * points_per_cm;   // 595.2756
 constexpr double a4_height = 29.7 * points_per_cm;  // 841.8898
 
 constexpr double footer_gap = 5;
+constexpr double print_dpi = 300;
 
 const paragraph_style heading_2{font_face::bold, 14, 18, 6};
 const paragraph_style heading_3{font_face::bold, 12, 15, 4};
@@ -124,7 +126,10 @@ result<QByteArray, QString> render_report(const report_input& input) {
           "Calculations are based on max operating temperature (70°C for PVC / 90°C for XLPE)."),
       body, 6.5});
 
-  const report_doc decoration{input.project_name, input.clock, doc.load_png(input.logo_path)};
+  // The logo is embedded with the pixels its box needs in print, not more.
+  const int logo_pixels = static_cast<int>(std::ceil(logo_box / 72 * print_dpi));
+  const report_doc decoration{input.project_name, input.clock,
+                              doc.load_png(input.logo_path, logo_pixels)};
   // The flow ends a visible gap above the footer rule, so that a table's
   // border or a line of text never runs into it.
   const page_frame a4{a4_width, a4_height, 40, 40, 90, footer_rule_y + footer_gap};

@@ -179,9 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(announce_case{"newer", own_version_with_last(1), true},
                       announce_case{"numeric_not_text", own_version_longer_last(), true},
                       announce_case{"shorter_as_received", own_version_next_minor(), true},
-                      announce_case{"equal", update::current_version(), false},
-                      announce_case{"equal_with_trailing_zero", update::current_version() + ".0",
-                                    false},
+                      announce_case{"equal", CURRENT_VERSION, false},
+                      announce_case{"equal_with_trailing_zero", CURRENT_VERSION + ".0", false},
                       announce_case{"older", own_version_with_last(-1), false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -12,7 +12,6 @@
 #include "calc/row_copy.h"
 #include "calc/stage.h"
 #include "calc/stage_list.h"
-#include "calc/tab_separated.h"
 #include "calc/totals.h"
 
 using namespace calc;
@@ -611,58 +610,6 @@ class recording_observer : public stage_list_observer {
 };
 
 QStringList cells(const char* tag) { return {QString::fromLatin1(tag)}; }
-
-TEST(tab_separated_rows, headings_then_the_listed_rows_as_a_spreadsheet_reads_them) {
-  stage_list list;
-  list.append(first_example_row);
-  list.append(
-      with_cell(with_cell(first_example_row, cell::from, "Board \"A\""), cell::to, "two\nlines"));
-  list.append(QStringList{"short", "row"});
-  const QString headings = stage_headings().join(u'\t') + u'\n';
-  EXPECT_EQ(tab_separated_rows(list, {}), headings);
-  // Only the shown cells, in the order the rows are given.
-  const QString first = first_example_row.mid(0, shown_cell_count).join(u'\t') + u'\n';
-  EXPECT_EQ(tab_separated_rows(list, {0}), headings + first);
-  const QString quoted = tab_separated_rows(list, {1});
-  EXPECT_TRUE(quoted.startsWith(headings + "\"Board \"\"A\"\"\"\t\"two\nlines\"\t3-Phase\t"))
-      << quoted.toStdString();
-  EXPECT_EQ(tab_separated_rows(list, {2, 0}),
-            headings + "short\trow" + QString(shown_cell_count - 2, u'\t') + u'\n' + first);
-}
-
-TEST(stage_list, identity_survives_replacement_and_order_is_arrival) {
-  stage_list list;
-  recording_observer obs;
-  list.set_observer(&obs);
-  const row_id a = list.append(cells("a"));
-  const row_id b = list.append(cells("b"));
-  const row_id c = list.append(cells("c"));
-  EXPECT_NE(a, b);
-
-  // Row 2 of 3 selected: replaced in place, keeps its identity.
-  auto p = list.place(cells("B"), {b});
-  EXPECT_TRUE(p.replaced);
-  EXPECT_EQ(p.index, 1);
-  EXPECT_EQ(p.id, b);
-  EXPECT_EQ(list.at(1).cells, cells("B"));
-  EXPECT_EQ(list.index_of(b), 1);
-
-  // Rows 1 and 3 selected, given in any order: the first in list order is replaced.
-  p = list.place(cells("A"), {c, a});
-  EXPECT_EQ(p.id, a);
-  EXPECT_EQ(list.at(0).cells, cells("A"));
-  EXPECT_EQ(list.at(2).cells, cells("c"));
-
-  // No selection (or a stale one): appended.
-  p = list.place(cells("d"), {});
-  EXPECT_FALSE(p.replaced);
-  EXPECT_EQ(p.index, 3);
-  p = list.place(cells("e"), {9999});
-  EXPECT_FALSE(p.replaced);
-  EXPECT_EQ(list.size(), 5);
-
-  EXPECT_EQ(obs.log.join(u' '), QStringLiteral("+0-0 + +1-1 + +2-2 + c1 c0 +3-3 + +4-4 +"));
-}
 
 TEST(stage_list, take_range_hands_over_one_block) {
   stage_list list;

@@ -442,8 +442,12 @@ TEST(cli_report, default_name_in_the_current_folder_and_usage_errors) {
     const char* project;
     const char* file;
   };
+  // A name that would pass the 255-byte file name limit is shortened.
+  const std::string long_name(300, 'N');
+  const std::string long_file = "Voltage Drop " + long_name.substr(0, 255 - 17) + ".pdf";
   const c cases[] = {
       {"Plant A", "Voltage Drop Plant A.pdf"},
+      {long_name.c_str(), long_file.c_str()},
       {"", "Voltage Drop .pdf"},
       // a name from the file cannot send the report into another folder
       {"../escaped", "Voltage Drop .._escaped.pdf"},
@@ -578,6 +582,15 @@ TEST(cli_command_line, help_counts_only_as_an_option_of_its_own) {
     SCOPED_TRACE(x.name);
     EXPECT_EQ(cli::asks_for_help(x.args, sample_options), x.help);
   }
+}
+
+TEST(cli_command_line, help_lines_in_one_column) {
+  EXPECT_EQ(
+      cli::options_help({{{"o", "output"}, "OUT.pdf", "where to write\n\"-\": standard output"},
+                         {{"json"}, {}, "JSON"}}),
+      "  -o, --output OUT.pdf  where to write\n"
+      "                        \"-\": standard output\n"
+      "  --json                JSON\n");
 }
 
 // The stage options read against the stage options alone.
@@ -747,6 +760,9 @@ TEST(cli_program, arguments_keep_a_leading_byte_order_mark) {
   const QByteArray saved = file_bytes(path);
   EXPECT_TRUE(saved.contains("\"project_name\": \"\\ufeffY\"")) << saved.toStdString();
   EXPECT_TRUE(saved.contains("\n            \"\\ufeffY\",\n")) << saved.toStdString();
+  // and the next add, which loads the file, keeps them too
+  ASSERT_EQ(run_cli({"add", path, "--power", "2"}).status, 0);
+  EXPECT_EQ(file_bytes(path).count("\\ufeffY"), 2);
 }
 
 }  // namespace

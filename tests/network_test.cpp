@@ -11,6 +11,7 @@
 #include "calc/row_form.h"
 #include "calc/size_suggestion.h"
 #include "calc/stage.h"
+#include "calc/tab_text.h"
 #include "calc/totals.h"
 
 using namespace calc;
@@ -280,7 +281,8 @@ TEST(network_tracker, follows_every_change_of_the_list) {
   network_tracker tracker(list);
   list.set_observer(&tracker);
   auto same_as_fresh = [&](const char* step) {
-    const network& kept = tracker.current();
+    const std::shared_ptr<const network> kept_network = tracker.current();
+    const network& kept = *kept_network;
     const network fresh = evaluate_network(list.rows());
     ASSERT_EQ(kept.points.size(), fresh.points.size()) << step;
     for (std::size_t i = 0; i < fresh.points.size(); ++i) {
@@ -300,21 +302,26 @@ TEST(network_tracker, follows_every_change_of_the_list) {
   list.append(stage("MDB", "Pump", "2.00", "8.00"));
   EXPECT_GT(tracker.revision(), before);
   same_as_fresh("appended");
-  EXPECT_EQ(tracker.current().points.size(), 2u);
+  EXPECT_EQ(tracker.current()->points.size(), 2u);
   const row_id pump = list.at(1).id;
   list.place(stage("MDB", "Pump", "3.00", "12.00", "10.0", "230.0"), {pump});
   same_as_fresh("replaced");
-  EXPECT_EQ(tracker.current().points[1].percent, 4.0);
+  EXPECT_EQ(tracker.current()->points[1].percent, 4.0);
   list.append(stage("Generator", "MDB", "1.00", "4.00"));
   same_as_fresh("fed twice");
   list.remove({list.at(0).id});
   same_as_fresh("removed the first");
-  EXPECT_EQ(tracker.current().points.size(), 2u);
+  EXPECT_EQ(tracker.current()->points.size(), 2u);
+  const std::shared_ptr<const network> kept = tracker.current();
   list.assign({stage("T", "A", "0.50", "2.00"), stage("A", "B", "0.50", "2.00")});
   same_as_fresh("loaded");
+  // a network kept from before stays as it was
+  ASSERT_EQ(kept->points.size(), 2u);
+  EXPECT_EQ(kept->name_of(kept->points[0]), QStringLiteral("Pump"));
+  EXPECT_EQ(kept->source_of(kept->points[0]), QStringLiteral("Generator"));
   list.clear();
   same_as_fresh("reset");
-  EXPECT_TRUE(tracker.current().points.empty());
+  EXPECT_TRUE(tracker.current()->points.empty());
   list.set_observer(nullptr);
 }
 
@@ -339,6 +346,39 @@ TEST(upstream_at, sums_the_cells_along_the_path_to_where_the_row_starts) {
   // continued with the row's own cell, the sum is the network's drop at its point
   at_sdb->percent.add(0.11);
   EXPECT_EQ(at_sdb->percent.total(), c.points[2].percent);
+}
+
+TEST(drop_profile, length_and_drop_from_the_source_along_the_path) {
+  const std::vector<stage_row> rows = {stage("MDB", "Pump", "2.49", "9.96", "25.0"),
+                                       stage("Transformer", "MDB", "1.20", "4.81", "30.0"),
+                                       stage("MDB", "Light", "0.40", "1.60", "12.5")};
+  const network net = evaluate_network(rows);
+  const auto steps = drop_profile(net, net.point_of_row[0]);
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].length, 0);
+  EXPECT_EQ(steps[0].percent, 0);
+  EXPECT_EQ(steps[0].point, -1);
+  EXPECT_EQ(steps[1].length, 30);
+  EXPECT_EQ(steps[1].percent, 1.20);
+  EXPECT_EQ(steps[1].point, net.point_of_row[1]);
+  EXPECT_EQ(steps[2].length, 55);
+  EXPECT_EQ(steps[2].percent, 1.20 + 2.49);
+  EXPECT_TRUE(drop_profile(net, 7).empty());
+}
+
+TEST(rows_as_tab_text, headings_then_one_line_per_row) {
+  stage_row row = stage("Transformer", "MDB", "1.20", "4.81");
+  row[index_of(cell::to)] = QStringLiteral("Main\tboard\n2");
+  const QString text = rows_as_tab_text({row, stage_row{QStringLiteral("A")}});
+  const QStringList lines = text.split(u'\n');
+  ASSERT_EQ(lines.size(), 4);  // three lines, each ended
+  EXPECT_EQ(lines[0], stage_headings().join(u'\t'));
+  EXPECT_EQ(lines[1],
+            QStringLiteral("Transformer\tMain board 2\t3-Phase\t400.0\t0.8\t10.0 kW\t18.04\t"
+                           "1\t 95 Copper/XLPE\t0.347\t10.0\t4.81\t1.20"));
+  EXPECT_EQ(lines[2], QStringLiteral("A") + QString(12, u'\t'));
+  EXPECT_EQ(lines[3], QString());
+  EXPECT_EQ(rows_as_tab_text({}), stage_headings().join(u'\t') + u'\n');
 }
 
 // ---------------------------------------------------------------- reading a row back

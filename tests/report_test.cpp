@@ -201,10 +201,9 @@ void png_chunk(QByteArray& out, const char* type, const QByteArray& body) {
   out.append(crc, 4);
 }
 
-// A 40 x 20 RGBA PNG: its left half opaque red, its right half fully
+// A w x h RGBA PNG: its left half opaque red, its right half fully
 // transparent.
-QByteArray half_transparent_png() {
-  const int w = 40, h = 20;
+QByteArray half_transparent_png(int w = 40, int h = 20) {
   QByteArray raw;
   for (int y = 0; y < h; ++y) {
     raw.append('\0');  // no filter
@@ -868,6 +867,57 @@ TEST_F(report_test, logo_fits_its_box_with_its_transparency) {
   EXPECT_EQ(clear.r + clear.g + clear.b, 3 * 255);
   const rgb8 above = img.at(40 + 10, box_y + 60);  // outside the scaled image
   EXPECT_EQ(above.r + above.g + above.b, 3 * 255);
+}
+
+// The sizes (width, height) of the images the PDF embeds, soft masks included.
+std::vector<std::pair<int, int>> embedded_image_sizes(const QString& path) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = QString::fromLatin1(f.readAll());
+  static const QRegularExpression image(
+      QStringLiteral(R"(/Subtype /Image\s*/Width (\d+)\s*/Height (\d+))"));
+  std::vector<std::pair<int, int>> sizes;
+  for (const auto& m : image.globalMatch(text))
+    sizes.emplace_back(m.captured(1).toInt(), m.captured(2).toInt());
+  return sizes;
+}
+
+// A large logo is embedded with the pixels its 70-point box needs at 300 dpi
+// (292 on its longer side), its transparency kept; a small one as it is.
+TEST_F(report_test, logo_is_embedded_at_the_resolution_of_its_box) {
+  struct logo_case {
+    const char* label;
+    int width, height;
+    std::pair<int, int> embedded;
+  };
+  const logo_case cases[] = {
+      {"wide_1024", 1024, 512, {292, 146}},
+      {"square_512", 512, 512, {292, 292}},
+      {"small_40", 40, 20, {40, 20}},
+  };
+  for (const logo_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    report::report_input in = input_with({});
+    in.logo_path =
+        write_file(QStringLiteral("%1.png").arg(c.label), half_transparent_png(c.width, c.height));
+    const QString name = QStringLiteral("%1.pdf").arg(c.label);
+    const pdf p = write(in, name);
+    const auto sizes = embedded_image_sizes(path(name));
+    ASSERT_FALSE(sizes.empty());
+    for (const auto& size : sizes) EXPECT_EQ(size, c.embedded);  // the image and its mask
+    const rendered_page img(p, 0);
+    const double box_y = page_h - 80;
+    const double drawn_h = 70.0 * c.height / c.width;
+    const rgb8 red = img.at(40 + 10, box_y + 35);
+    EXPECT_GT(red.r, 240);
+    EXPECT_LT(red.g, 20);
+    const rgb8 clear = img.at(40 + 60, box_y + 35);  // the transparent half shows the page
+    EXPECT_EQ(clear.r + clear.g + clear.b, 3 * 255);
+    if (drawn_h < 60) {
+      const rgb8 above = img.at(40 + 10, box_y + 35 + drawn_h / 2 + 3);
+      EXPECT_EQ(above.r + above.g + above.b, 3 * 255);
+    }
+  }
 }
 
 TEST_F(report_test, missing_or_unreadable_logo_is_left_out) {

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "update/settings.h"
+#include "common/version.h"
 #include "update/workers.h"
 
 namespace update_fixture {
@@ -93,19 +93,19 @@ inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseco
 // Versions next to the program's own, so that no test pins a release number.
 // `bump` is added to the last number: the own 1.0.2 with +1 gives 1.0.3.
 inline QString own_version_with_last(int bump) {
-  QStringList parts = update::current_version().split(u'.');
+  QStringList parts = CURRENT_VERSION.split(u'.');
   parts.last() = QString::number(parts.last().toLongLong() + bump);
   return parts.join(u'.');
 }
 // Newer by number, older by text: 1.0.2 gives 1.0.10.
 inline QString own_version_longer_last() {
-  QStringList parts = update::current_version().split(u'.');
+  QStringList parts = CURRENT_VERSION.split(u'.');
   parts.last() = u'1' + QString(parts.last().size(), u'0');
   return parts.join(u'.');
 }
 // Newer with fewer numbers: 1.0.2 gives 1.1.
 inline QString own_version_next_minor() {
-  const QStringList parts = update::current_version().split(u'.');
+  const QStringList parts = CURRENT_VERSION.split(u'.');
   return parts.value(0) + u'.' + QString::number(parts.value(1).toLongLong() + 1);
 }
 

@@ -23,6 +23,7 @@
 
 #include "test_names.h"
 #include "update/archive.h"
+#include "update/http.h"
 #include "update/installer.h"
 #include "update/manifest.h"
 #include "update/settings.h"
@@ -84,8 +85,8 @@ TEST(update_settings, environment_may_move_the_manifest) {
 
 TEST(update_settings, build_constants) {
   // The program's own version is dotted whole numbers, as announced ones are.
-  const auto own = update::compare_versions(update::current_version(), "0");
-  ASSERT_TRUE(own.ok()) << update::current_version().toStdString();
+  const auto own = update::compare_versions(CURRENT_VERSION, "0");
+  ASSERT_TRUE(own.ok()) << CURRENT_VERSION.toStdString();
   EXPECT_EQ(*own, 1);
   EXPECT_TRUE(update::update_url().startsWith("https://"));
   EXPECT_TRUE(update::update_url().endsWith("/downloads/kestavo/apps/version.json"));
@@ -326,6 +327,24 @@ TEST_F(update_env, signature_checks) {
 // ---------------------------------------------------------------------------
 // The download worker
 
+TEST(content_length, is_a_whole_number_of_digits_with_blanks_around) {
+  struct c {
+    const char* header;
+    std::optional<std::uint64_t> total;
+  };
+  for (const c& x :
+       {c{"0", 0}, c{"8192", 8192}, c{" 42\t", 42}, c{"007", 7},
+        c{"9999999999999999999", 9999999999999999999u}, c{"", std::nullopt}, c{"  ", std::nullopt},
+        c{"1.5", std::nullopt}, c{"-1", std::nullopt}, c{"+1", std::nullopt},
+        c{"12a", std::nullopt}, c{"1 2", std::nullopt}, c{"99999999999999999999", std::nullopt}}) {
+    const auto got = update::parse_content_length(x.header);
+    ASSERT_EQ(got.ok(), x.total.has_value()) << '"' << x.header << '"';
+    if (x.total) {
+      EXPECT_EQ(*got, *x.total) << x.header;
+    }
+  }
+}
+
 TEST_F(update_env, downloads_verifies_unpacks_and_installs) {
   make_zip(www + "/update.zip", good_archive());
   const QByteArray signature = sign("update.zip", "tridano 1.0.3");
@@ -365,7 +384,7 @@ TEST_F(update_env, downloads_verifies_unpacks_and_installs) {
   EXPECT_FALSE(QFileInfo(install + "/temp_update/_internal/logo.png").isExecutable());
   EXPECT_TRUE(QFileInfo(install + "/temp_update/_internal/empty").isDir());
 
-  ASSERT_TRUE(update::finalize_update(install, QStringLiteral(TRIDANO_CMD_STANDIN)).ok());
+  ASSERT_TRUE(update::write_and_start_installer(install, QStringLiteral(TRIDANO_CMD_STANDIN)).ok());
   EXPECT_EQ(read_all(install + "/update.bat"), update::installer_script());
   // The stand-in waits 2 seconds, then installs and starts the new program.
   EXPECT_TRUE(wait_until([&] {
@@ -429,7 +448,7 @@ TEST_F(update_env, links_in_the_place_of_the_updaters_files_are_not_written_thro
   ASSERT_TRUE(QFile::link(outside, install + "/update.bat"));
   write_all(root + "/refuse", "#!/bin/sh\nexit 1\n");
   QFile::setPermissions(root + "/refuse", QFile::ReadOwner | QFile::ExeOwner);
-  EXPECT_FALSE(update::finalize_update(install, root + "/refuse").ok());
+  EXPECT_FALSE(update::write_and_start_installer(install, root + "/refuse").ok());
   EXPECT_EQ(read_all(outside), "precious");
   EXPECT_FALSE(QFileInfo::exists(install + "/update.bat"));
 }
@@ -615,14 +634,15 @@ TEST(installer_script, is_laid_out_line_by_line) {
 }
 
 TEST_F(update_env, finalize_fails_without_interpreter_or_folder_and_leaves_no_script) {
-  EXPECT_FALSE(update::finalize_update(install, root + "/no-such-interpreter").ok());
+  EXPECT_FALSE(update::write_and_start_installer(install, root + "/no-such-interpreter").ok());
   EXPECT_FALSE(QFile::exists(install + "/update.bat"));
-  EXPECT_FALSE(
-      update::finalize_update(root + "/no-such-folder", QStringLiteral(TRIDANO_CMD_STANDIN)).ok());
+  EXPECT_FALSE(update::write_and_start_installer(root + "/no-such-folder",
+                                                 QStringLiteral(TRIDANO_CMD_STANDIN))
+                   .ok());
   // An interpreter that refuses to start the script
   write_all(root + "/refuse", "#!/bin/sh\nexit 1\n");
   QFile::setPermissions(root + "/refuse", QFile::ReadOwner | QFile::ExeOwner);
-  EXPECT_FALSE(update::finalize_update(install, root + "/refuse").ok());
+  EXPECT_FALSE(update::write_and_start_installer(install, root + "/refuse").ok());
   EXPECT_FALSE(QFile::exists(install + "/update.bat"));
   expect_untouched();
 }

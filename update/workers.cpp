@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "update/installer.h"
 #include "update/signature.h"
 #include "update/version.h"
 
@@ -97,11 +96,6 @@ void start_download(download_request request, post_fn post, download_events even
   std::thread([request = std::move(request), post = std::move(post), events = std::move(events)] {
     download_logic(request, post, events);
   }).detach();
-}
-
-result<std::monostate, QString> finalize_update(const QString& install_dir,
-                                                const QString& interpreter) {
-  return write_and_start_installer(install_dir, interpreter);
 }
 
 }  // namespace update

@@ -72,9 +72,4 @@ void download_logic(const download_request& request, const post_fn& post,
 // Runs download_logic on a detached thread.
 void start_download(download_request request, post_fn post, download_events events);
 
-// What finalize_update does apart from ending the event loop: write
-// "update.bat" into `install_dir` and start it through `interpreter`.
-result<std::monostate, QString> finalize_update(const QString& install_dir,
-                                                const QString& interpreter);
-
 }  // namespace update
