@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
@@ -112,7 +113,7 @@ void tridano::setup_ui() {
 }
 
 void tridano::build_sidebar() {
-  sidebar = new QScrollArea(this);
+  auto* sidebar = new QScrollArea(this);
   sidebar->setObjectName(QStringLiteral("sidebar"));
   sidebar->setFixedWidth(380);
   sidebar->setWidgetResizable(true);

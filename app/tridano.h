@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -148,7 +147,6 @@ class tridano : public QWidget {
   calc::stage_list stages;
 
   QGridLayout* grid = nullptr;
-  QScrollArea* sidebar = nullptr;
   panel::input_panel* form_panel = nullptr;
   std::unique_ptr<stage_table_model> model;
   stage_table_view* tree = nullptr;
