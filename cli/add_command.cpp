@@ -82,7 +82,8 @@ int run_add(const QStringList& args, streams io) {
     io.err << "tridano-cli add: missing FILE\n" << add_usage;
     return 2;
   }
-  if (positional.size() > 1) return usage_error("unknown argument " + positional[1], io);
+  if (positional.size() > 1)
+    return usage_error(QStringLiteral("unknown argument ") + positional[1], io);
   const QString& file = positional.front();
 
   auto opened = open_project(file);

@@ -11,6 +11,7 @@ namespace {
 
 // --json output is read by people too: text beyond ASCII stays as it is.
 constexpr auto for_people = project::json_chars::unicode;
+using project::json_string;
 
 using entry = calc::cable_table::entry;
 using figures = std::span<const entry* const>;
@@ -124,7 +125,7 @@ template <class Key, class Value>
 QByteArray object_by(figures all, Key key, Value value) {
   QByteArrayList members;
   for (figures run : runs_by(all, key)) {
-    members << project::json_string(key(*run.front()), for_people) + ": " + value(run);
+    members << json_string(key(*run.front()), for_people) + ": " + value(run);
   }
   return '{' + members.join(", ") + '}';
 }

@@ -8,6 +8,7 @@ namespace {
 
 // --json output is read by people too: text beyond ASCII stays as it is.
 constexpr auto for_people = project::json_chars::unicode;
+using project::json_string;
 
 const QString json_option = QStringLiteral("json");
 
@@ -40,15 +41,15 @@ QString kind_name(box_kind k) {
 void print_failure(const message& m, bool json, streams io) {
   io.err << m.title << ": " << m.text << "\n";
   if (json) {
-    io.out << "{\"kind\": " << project::json_string(kind_name(m.kind), for_people)
-           << ", \"title\": " << project::json_string(m.title, for_people)
-           << ", \"message\": " << project::json_string(m.text, for_people) << "}\n";
+    io.out << "{\"kind\": " << json_string(kind_name(m.kind), for_people)
+           << ", \"title\": " << json_string(m.title, for_people)
+           << ", \"message\": " << json_string(m.text, for_people) << "}\n";
   }
 }
 
 void print_json(const calc::stage_row& row, QTextStream& out) {
   QByteArrayList cells;
-  for (const QString& c : row) cells << project::json_string(c, for_people);
+  for (const QString& c : row) cells << json_string(c, for_people);
   out << "[" << cells.join(", ") << "]\n";
 }
 

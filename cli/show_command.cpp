@@ -12,6 +12,7 @@ namespace {
 
 // --json output is read by people too: text beyond ASCII stays as it is.
 constexpr auto for_people = project::json_chars::unicode;
+using project::json_string;
 
 const char* const show_usage = "usage: tridano-cli show FILE [--json]\n";
 const QString json_option = QStringLiteral("json");
@@ -40,75 +41,94 @@ QString json_number(double value) {
   return std::isfinite(value) ? calc::number_text(value) : QStringLiteral("null");
 }
 
-void print_json(QTextStream& out, const project::project_data& data) {
-  out << "{\"project_context\": ";
-  if (data.context) {
-    const project::project_context& c = *data.context;
-    out << "{\"project_name\": " << project::json_string(c.project_name, for_people)
-        << ", \"p_unit\": " << project::json_string(c.p_unit, for_people)
-        << ", \"phase\": " << project::json_string(c.phase, for_people)
-        << ", \"material\": " << project::json_string(c.material, for_people)
-        << ", \"core_type\": " << project::json_string(c.core_type, for_people)
-        << ", \"insulation\": " << project::json_string(c.insulation, for_people)
-        << ", \"formation\": " << project::json_string(c.formation, for_people) << "}";
-  } else {
-    out << "null";
-  }
-  out << ", \"table_data\": [";
-  for (std::size_t r = 0; r < data.rows.size(); ++r) {
-    if (r > 0) out << ", ";
-    out << "[";
-    const QStringList& cells = data.rows[r];
-    for (qsizetype c = 0; c < cells.size(); ++c) {
-      if (c > 0) out << ", ";
-      out << project::json_string(cells[c], for_people);
-    }
-    out << "]";
-  }
-  out << "], \"totals\": {\"volts\": " << json_number(data.totals.volts)
-      << ", \"percent\": " << json_number(data.totals.percent)
-      << ", \"text\": " << project::json_string(data.totals.text, for_people)
-      << ", \"colour\": " << project::json_string(data.totals.colour, for_people) << "}}\n";
+// The seven texts in file order, or null for a file without them.
+QByteArray context_json(const std::optional<project::project_context>& context) {
+  if (!context) return "null";
+  const project::project_context& c = *context;
+  return "{\"project_name\": " + json_string(c.project_name, for_people) +
+         ", \"p_unit\": " + json_string(c.p_unit, for_people) +
+         ", \"phase\": " + json_string(c.phase, for_people) +
+         ", \"material\": " + json_string(c.material, for_people) +
+         ", \"core_type\": " + json_string(c.core_type, for_people) +
+         ", \"insulation\": " + json_string(c.insulation, for_people) +
+         ", \"formation\": " + json_string(c.formation, for_people) + "}";
 }
 
-void print_text(QTextStream& out, const project::project_data& data) {
-  if (data.context) {
-    const project::project_context& c = *data.context;
-    const std::pair<const char*, const QString*> lines[] = {{"Project name:", &c.project_name},
-                                                            {"Unit:", &c.p_unit},
-                                                            {"Phase:", &c.phase},
-                                                            {"Material:", &c.material},
-                                                            {"Core type:", &c.core_type},
-                                                            {"Insulation:", &c.insulation},
-                                                            {"Formation:", &c.formation}};
-    for (const auto& [label, value] : lines)
-      out << QString::fromLatin1(label).leftJustified(15) << *value << "\n";
-  } else {
-    out << "No project context in the file: the name and the choices are not part of it.\n";
+// Every row as an array of its cells' texts.
+QByteArray rows_json(const std::vector<QStringList>& rows) {
+  QByteArrayList arrays;
+  for (const QStringList& row : rows) {
+    QByteArrayList cells;
+    for (const QString& cell : row) cells << json_string(cell, for_people);
+    arrays << '[' + cells.join(", ") + ']';
   }
-  out << "\n";
+  return '[' + arrays.join(", ") + ']';
+}
 
-  // The 13 shown columns, each as wide as its widest text.
+QByteArray totals_json(const calc::totals_line& totals) {
+  return "{\"volts\": " + json_number(totals.volts).toLatin1() +
+         ", \"percent\": " + json_number(totals.percent).toLatin1() +
+         ", \"text\": " + json_string(totals.text, for_people) +
+         ", \"colour\": " + json_string(totals.colour, for_people) + "}";
+}
+
+void print_json(QTextStream& out, const project::project_data& data) {
+  out << "{\"project_context\": " << context_json(data.context)
+      << ", \"table_data\": " << rows_json(data.rows)
+      << ", \"totals\": " << totals_json(data.totals) << "}\n";
+}
+
+void print_context(QTextStream& out, const std::optional<project::project_context>& context) {
+  if (!context) {
+    out << "No project context in the file: the name and the choices are not part of it.\n";
+    return;
+  }
+  const project::project_context& c = *context;
+  const std::pair<const char*, const QString*> lines[] = {{"Project name:", &c.project_name},
+                                                          {"Unit:", &c.p_unit},
+                                                          {"Phase:", &c.phase},
+                                                          {"Material:", &c.material},
+                                                          {"Core type:", &c.core_type},
+                                                          {"Insulation:", &c.insulation},
+                                                          {"Formation:", &c.formation}};
+  for (const auto& [label, value] : lines)
+    out << QString::fromLatin1(label).leftJustified(15) << *value << "\n";
+}
+
+// The width of each shown column: that of its widest text, heading included.
+std::vector<qsizetype> column_widths(const std::vector<QStringList>& rows) {
   const QStringList& headings = calc::stage_headings();
-  std::vector<qsizetype> width(static_cast<std::size_t>(calc::shown_cell_count));
+  std::vector<qsizetype> widths;
   for (int i = 0; i < calc::shown_cell_count; ++i) {
     qsizetype w = headings[i].size();
-    for (const QStringList& row : data.rows) w = std::max(w, row[i].size());
-    width[static_cast<std::size_t>(i)] = w;
+    for (const QStringList& row : rows) w = std::max(w, row[i].size());
+    widths.push_back(w);
   }
+  return widths;
+}
+
+// The 13 shown columns under their headings, then the totals line.
+void print_table(QTextStream& out, const project::project_data& data) {
+  const std::vector<qsizetype> widths = column_widths(data.rows);
   auto print_line = [&](const QStringList& cells) {
     QString line;
     for (int i = 0; i < calc::shown_cell_count; ++i) {
       if (i > 0) line += QStringLiteral("  ");
-      line += cells[i].leftJustified(width[static_cast<std::size_t>(i)]);
+      line += cells[i].leftJustified(widths[static_cast<std::size_t>(i)]);
     }
     while (line.endsWith(u' ')) line.chop(1);
     out << line << "\n";
   };
-  print_line(headings);
+  print_line(calc::stage_headings());
   for (const QStringList& row : data.rows) print_line(row);
   if (data.rows.empty()) out << "(no stages)\n";
   out << "\n" << data.totals.text << "\n";
+}
+
+void print_text(QTextStream& out, const project::project_data& data) {
+  print_context(out, data.context);
+  out << "\n";
+  print_table(out, data);
 }
 
 }  // namespace

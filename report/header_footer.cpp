@@ -38,7 +38,9 @@ fitted_line project_line(pdf_document& doc, const QString& name, double room) {
   const double size = pdf_document::size_to_fit(whole, project_size, smallest_project_size, room);
   if (pdf_document::width(whole, size) <= room) return {std::move(whole), size};
   auto cut_at = [&](qsizetype length) {
-    return doc.encode(prefix + name.left(length) + QChar(0x2026), font_face::bold);
+    QStringView kept = QStringView(name).left(length);
+    while (!kept.isEmpty() && kept.back().isSpace()) kept.chop(1);  // no blank before the ellipsis
+    return doc.encode(prefix + kept.toString() + QChar(0x2026), font_face::bold);
   };
   // The most characters of the name that fit with the ellipsis.
   const std::vector<qsizetype> ends = character_ends(name);

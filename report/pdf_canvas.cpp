@@ -73,12 +73,17 @@ encoded_text pdf_document::encode(const QString& text, font_face face) {
 
 namespace {
 
+// Whether the byte at `at` is inside a character that starts before it (a
+// UTF-8 continuation byte).
+bool inside_character(const encoded_text& text, qsizetype at) {
+  return text.utf8 && at < text.bytes.size() &&
+         (static_cast<unsigned char>(text.bytes[at]) & 0xC0) == 0x80;
+}
+
 // The length of the character that starts at `at`.
 qsizetype character_length(const encoded_text& text, qsizetype at) {
-  if (!text.utf8) return 1;
   qsizetype end = at + 1;
-  while (end < text.bytes.size() && (static_cast<unsigned char>(text.bytes[end]) & 0xC0) == 0x80)
-    ++end;
+  while (inside_character(text, end)) ++end;
   return end - at;
 }
 
@@ -90,11 +95,7 @@ double pdf_document::width(const encoded_text& text, double size) {
   double units = 0;
   for (qsizetype at = 0; at < text.bytes.size();) {
     qsizetype end = std::min(at + pdf_string_limit, text.bytes.size());
-    if (text.utf8) {
-      while (end < text.bytes.size() &&
-             (static_cast<unsigned char>(text.bytes[end]) & 0xC0) == 0x80)
-        --end;  // not inside a character
-    }
+    while (inside_character(text, end)) --end;
     units += HPDF_Font_TextWidth(text.font,
                                  reinterpret_cast<const HPDF_BYTE*>(text.bytes.constData() + at),
                                  static_cast<HPDF_UINT>(end - at))

@@ -29,6 +29,7 @@
 #include "app/tridano.h"
 #include "project/project_file.h"
 #include "scripted_dialogs.h"
+#include "test_names.h"
 #include "worked_examples.h"
 
 #include <poppler-document.h>
@@ -480,9 +481,7 @@ TEST_P(add_flow, worked_example_row) {
 }
 
 INSTANTIATE_TEST_SUITE_P(examples, add_flow, ::testing::ValuesIn(worked::examples),
-                         [](const testing::TestParamInfo<worked::example>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_names::by_name{});
 
 TEST_F(window_test, failures_reach_the_user_and_add_nothing) {
   fill_first_example();

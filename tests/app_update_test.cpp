@@ -22,6 +22,7 @@
 #include "app/dialogs.h"
 #include "app/tridano.h"
 #include "scripted_dialogs.h"
+#include "test_names.h"
 #include "update_fixture.h"
 
 // What only the update tests look at: the gate the workers hold while they
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                       announce_case{"equal", CURRENT_VERSION, false},
                       announce_case{"equal_with_trailing_zero", CURRENT_VERSION + ".0", false},
                       announce_case{"older", own_version_with_last(-1), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_names::by_name{});
 
 TEST_F(window_update, without_manifest_address_no_check_runs) {
   make_window(options_for(QString()));

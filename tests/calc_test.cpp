@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "power=100.0", "material=Copper", "insulation=XLPE", "size=95", "runs=1",
                    "mv_amp=0.347"}},
         copy_case{"empty_row", {}, {}}),
-    [](const testing::TestParamInfo<copy_case>& info) { return std::string(info.param.name); });
+    test_names::by_name{});
 
 // ---------------------------------------------------------------- cable table
 
@@ -191,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                     lookup_case{"Single Core", "Copper", "PVC", "Flat", "4", std::nullopt},
                     lookup_case{"Single-Core", "Copper", "PVC", "", "4", std::nullopt},
                     lookup_case{"Multi-Core", "Gold", "PVC", "", "16", std::nullopt}),
-    [](const testing::TestParamInfo<lookup_case>& info) {
-      const lookup_case& c = info.param;
+    [](const testing::TestParamInfo<lookup_case>& case_info) {
+      const lookup_case& c = case_info.param;
       return test_names::name_of({c.core, c.material, c.insulation, c.formation, c.size});
     });
 
@@ -318,8 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{"--1", std::nullopt}, parse_case{"infinit", std::nullopt},
         parse_case{"nan1", std::nullopt}, parse_case{"²", std::nullopt},
         parse_case{"½", std::nullopt}, parse_case{"1.5V", std::nullopt}),
-    [](const testing::TestParamInfo<parse_case>& info) {
-      return test_names::name_of(info.param.text);
+    [](const testing::TestParamInfo<parse_case>& case_info) {
+      return test_names::name_of(case_info.param.text);
     });
 
 TEST(number_text, shortest_text_that_reads_back) {

@@ -347,6 +347,8 @@ TEST(cli_project, failed_add_changes_no_file) {
       {{"add", good, "--power", "1", "--colour", "red"}, 2, "--colour"},
       {{"add", good, "--power", "1", "--project"}, 2, "--project"},
       {{"add", good, "--power", "-1"}, 2, "--power"},
+      {{"add", good, "--power", "1", "other.tdn"}, 2, "unknown argument other.tdn"},
+      {{"add", good, "--power", "1", "--size", "96"}, 2, "no size \"96\""},
   };
   for (const c& x : cases) {
     r = run_cli(x.args);

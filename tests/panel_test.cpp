@@ -260,12 +260,3 @@ TEST_F(panel_test, a_copy_that_ends_early_keeps_the_add_button_state) {
 }
 
 }  // namespace
-
-// One application for the whole run, made after GoogleTest has taken its
-// options and destroyed before the process exits.
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  return RUN_ALL_TESTS();
-}

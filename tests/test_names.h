@@ -104,4 +104,12 @@ inline std::string name_of(std::initializer_list<QString> parts) {
   return out;
 }
 
+// A name generator for cases that carry their own `name`.
+struct by_name {
+  template <class param_info>
+  std::string operator()(const param_info& case_info) const {
+    return std::string(case_info.param.name);
+  }
+};
+
 }  // namespace test_names

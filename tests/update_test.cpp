@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       version_case{"1.0.2", "1.0.2", 0}, version_case{"1.0.1", "1.0.2", -1},
                       version_case{"01.0.2", "1.0.2", 0}, version_case{"2", "1.99.99", 1},
                       version_case{"1.0.99999999999999999999", "1.0.99999999999999999998", 1}),
-    [](const testing::TestParamInfo<version_case>& info) {
-      return test_names::name_of({info.param.a, QStringLiteral("vs"), info.param.b});
+    [](const testing::TestParamInfo<version_case>& case_info) {
+      return test_names::name_of({case_info.param.a, QStringLiteral("vs"), case_info.param.b});
     });
 
 TEST(version_rule_text, refuses_what_is_not_dotted_numbers) {
@@ -189,7 +189,7 @@ TEST_P(check_worker, posts_the_entry_then_at_most_one_notice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, check_worker, ::testing::ValuesIn(check_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_names::by_name{});
 
 TEST(check_worker_fetch, a_failed_or_missing_fetch_posts_nothing) {
   EXPECT_TRUE(run_check("u", [](const QString&) {
@@ -268,7 +268,7 @@ TEST_P(served_check, posts_what_arrived_over_verified_https) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, served_check, ::testing::ValuesIn(served_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_names::by_name{});
 
 TEST_F(update_env, check_is_silent_when_the_certificate_is_not_trusted_or_expired) {
   write_all(www + "/version.json", manifest("1.0.3"));
@@ -568,7 +568,7 @@ TEST_P(download_refused, reports_one_error_and_installs_nothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, download_refused, ::testing::ValuesIn(bad_downloads()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_names::by_name{});
 
 // An archive whose program carries no execute bit (packed without it, or by
 // a Windows tool that records no mode) must not leave an installation that
@@ -694,8 +694,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "start \"\" \"/bin/sh\"", "del \"%~f1\"", "call other.bat", "\"unclosed",
                       "rd /s /q \"sub\\dir\"", "del /q \"sub/victim.txt\"", "rd /s /q \".. \"",
                       "del /q \"victim.txt.\"", "rd /s /q \"...\""),
-    [](const testing::TestParamInfo<const char*>& info) {
-      return test_names::name_of(info.param);
+    [](const testing::TestParamInfo<const char*>& case_info) {
+      return test_names::name_of(case_info.param);
     });
 
 TEST(standin_runs, windows_meaning_of_the_commands) {

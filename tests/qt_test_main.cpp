@@ -1,0 +1,22 @@
+// The main() of the test programs with widgets: one application for the
+// whole run, made after GoogleTest has taken its options and destroyed before
+// the process exits. The window's programs get the program's own base
+// appearance, as the window has it in use.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#ifdef TRIDANO_TEST_BASE_STYLE
+#include "app/theme.h"
+#endif
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+#ifdef TRIDANO_TEST_BASE_STYLE
+  apply_base_style();
+#endif
+  return RUN_ALL_TESTS();
+}
