@@ -24,6 +24,7 @@
 #include "calc/tab_text.h"
 #include "panel/segoe.h"
 #include "panel/spaced.h"
+#include "project/project_texts.h"
 #include "report/support_folder.h"
 
 namespace {
@@ -77,7 +78,7 @@ tridano::tridano(dialogs& boxes_in, QStringList arguments_in, window_options opt
   guarded([this] { check_for_opened_file(); });
   if (arguments.size() > 1) {
     const QString path = arguments.at(1);
-    if (QFileInfo::exists(path) && path.endsWith(QLatin1String(".tdn"), Qt::CaseInsensitive)) {
+    if (QFileInfo::exists(path) && project::is_project_path(path)) {
       QTimer::singleShot(200, this, [this, path] { guarded([this, path] { load_file(path); }); });
     }
   }

@@ -7,24 +7,27 @@
 #include "app/tridano.h"
 #include "project/project_file.h"
 
-void tridano::save_file() {
+namespace {
+
+// The table's rows, sharing their cells with it.
+std::vector<QStringList> row_cells(const calc::stage_list& stages) {
   std::vector<QStringList> rows;
   rows.reserve(stages.rows().size());
   for (const calc::stage_list_row& row : stages.rows()) rows.push_back(row.cells);
+  return rows;
+}
 
-  const calc::form_values form = form_panel->read_form();
-  project::project_context context;
-  context.project_name = form_panel->project_name();
-  context.p_unit = form.unit;
-  context.phase = form.phase;
-  context.material = form.material;
-  context.core_type = form.core_type;
-  context.insulation = form.insulation;
-  context.formation = form.formation;  // also while its drop-down is disabled
+}  // namespace
+
+void tridano::save_file() {
+  const std::vector<QStringList> rows = row_cells(stages);
+  // The formation is saved also while its drop-down is disabled.
+  const project::project_context context =
+      project::context_from_choices(form_panel->project_name(), form_panel->read_form());
 
   const QString path = boxes.ask_save_path(
       QStringLiteral("Save Project"), project::proposed_file_name(context.project_name),
-      QStringLiteral(".tdn"), project::file_type_label, project::file_pattern);
+      project::file_suffix, project::file_type_label, project::file_pattern);
   if (path.isEmpty()) return;
 
   const auto saved = project::save_project_file(path, context, rows);
@@ -45,16 +48,18 @@ void tridano::load_file(const QString& file_path) {
 
   // The whole document is read and checked before anything changes, so a
   // file that cannot be loaded leaves the user's rows and choices alone.
-  auto loaded = project::load_project_file(path);
+  // Rows that the file holds as the table does share their cells with it, so
+  // that loading the file shown again (as start-up does) holds them once.
+  auto loaded = project::load_project_file(path, row_cells(stages));
   if (!loaded) {
     show_message(box_kind::error, project::error_title, project::load_failure_text(loaded.error()));
     return;
   }
-  project::project_data& data = loaded.value();
+  project::project_data& opened = loaded.value();
 
   stages.clear();
-  if (data.context) {
-    const project::project_context& c = *data.context;
+  if (opened.context) {
+    const project::project_context& c = *opened.context;
     calc::form_values choices;
     choices.unit = c.p_unit;
     choices.phase = c.phase;
@@ -64,7 +69,7 @@ void tridano::load_file(const QString& file_path) {
     choices.formation = c.formation;
     form_panel->load_choices(c.project_name, choices);
   }
-  stages.assign(std::move(data.rows));
+  stages.assign(std::move(opened.rows));
   update_total();  // the rows were checked to give totals
   setWindowTitle(project::window_title(path));
 }
