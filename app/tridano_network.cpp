@@ -1,8 +1,6 @@
 // The window's handlers for the drop along the network: the table's context
 // menu, the network window and the size suggestion.
 
-#include <QApplication>
-#include <QClipboard>
 #include <QMenu>
 
 #include "app/network_window.h"
@@ -12,7 +10,6 @@
 #include "calc/number.h"
 #include "calc/row_form.h"
 #include "calc/size_suggestion.h"
-#include "calc/tab_text.h"
 
 namespace {
 
@@ -24,16 +21,18 @@ const QString suggest_text = QStringLiteral("Suggest cable size...");
 
 void tridano::setup_table_menu() {
   tree->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(tree, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& position) { guarded([this, position] { show_table_menu(position); }); });
+  connect(tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+    guarded([this, position] { show_table_menu(position); });
+  });
 }
 
 void tridano::show_table_menu(const QPoint& position) {
-  const bool any_selected = !selected_rows().empty();
+  const bool any_selected = first_selected_row().has_value();
   auto* menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("table_menu"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  QAction* copy = menu->addAction(copy_text, this, [this] { guarded([this] { copy_selected_rows(); }); });
+  QAction* copy =
+      menu->addAction(copy_text, this, [this] { guarded([this] { copy_selected(); }); });
   copy->setEnabled(any_selected);
   menu->addSeparator();
   menu->addAction(network_text, this, [this] { guarded([this] { show_network(); }); });
@@ -42,13 +41,6 @@ void tridano::show_table_menu(const QPoint& position) {
   suggest->setEnabled(any_selected);
   table_menu = menu;
   menu->popup(tree->viewport()->mapToGlobal(position));
-}
-
-void tridano::copy_selected_rows() {
-  std::vector<calc::stage_row> rows;
-  for (int row : selected_rows()) rows.push_back(stages.at(row).cells);
-  if (rows.empty()) return;
-  QApplication::clipboard()->setText(calc::rows_as_tab_text(rows));
 }
 
 void tridano::show_network() {
@@ -62,13 +54,14 @@ void tridano::show_network() {
 }
 
 void tridano::suggest_cable_size() {
-  const std::vector<int> rows = selected_rows();
-  if (rows.empty()) return;
-  const int row = rows.front();
+  const std::optional<int> first = first_selected_row();
+  if (!first) return;
+  const int row = *first;
   // A row of an older file has no core type and formation: the panel's, as
   // the copy into the panel leaves them.
+  const calc::form_values panel_now = form_panel->read_form();
   const calc::form_values stage =
-      calc::form_of_row(stages.at(row).cells, core_var.get(), var_form->get());
+      calc::form_of_row(stages.at(row).cells, panel_now.core_type, panel_now.formation);
   if (auto check = calc::compute_stage(stage); !check) {
     show_message(check.error());
     return;
@@ -78,9 +71,9 @@ void tridano::suggest_cable_size() {
   QString about = stage_caption(row, stage);
   QString why_not;
   if (upstream) {
-    const int feeder = net->points[static_cast<std::size_t>(
-                                       net->point_of_row[static_cast<std::size_t>(row)])]
-                           .feeder_row;
+    const int feeder =
+        net->points[static_cast<std::size_t>(net->point_of_row[static_cast<std::size_t>(row)])]
+            .feeder_row;
     about += feeder < 0 ? QStringLiteral("; it starts at the source.")
                         : QStringLiteral("; the drop where it starts: %1 % (%2 V).")
                               .arg(calc::fixed_text(upstream->percent.total(), 2),
@@ -93,15 +86,13 @@ void tridano::suggest_cable_size() {
                                  : net->issues[static_cast<std::size_t>(issue)].reason);
   }
   if (size_view) size_view->close();
-  auto* dialog = new size_dialog(stage, upstream, about, why_not, db,
-                                 [this](const QString& size) {
-                                   guarded([this, size] { use_suggested_size(size); });
-                                 },
-                                 this);
+  auto* dialog = new size_dialog(
+      stage, upstream, about, why_not, db,
+      [this](const QString& size) { guarded([this, size] { use_suggested_size(size); }); }, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   size_view = dialog;
   // Window-modal without waiting: the table cannot change under it.
   dialog->open();
 }
 
-void tridano::use_suggested_size(const QString& size) { opt_csa->pick(size); }
+void tridano::use_suggested_size(const QString& size) { form_panel->pick_size(size); }

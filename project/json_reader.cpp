@@ -3,7 +3,9 @@
 #include "project/text_cache.h"
 
 #include <array>
-#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +13,7 @@
 namespace project {
 namespace {
 
-constexpr qint64 chunk_size = qint64{1} << 16;
+constexpr qint64 chunk_size = qint64{1} << 18;
 constexpr std::size_t longest_key = 64;
 
 // Bytes that stand for themselves inside a string: printable ASCII but the
@@ -23,6 +25,43 @@ constexpr std::array<bool, 256> plain_bytes = [] {
 }();
 
 bool plain(char c) { return plain_bytes[static_cast<unsigned char>(c)]; }
+
+// The first byte in [s, end) that does not stand for itself in a string.
+const char* end_of_plain(const char* s, const char* end) {
+#if defined(__SSE2__)
+  // Sixteen at a time: a quotation mark, a backslash, a control or a byte
+  // above ASCII (negative as a signed byte) ends the run.
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (end - s >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                     _mm_cmplt_epi8(v, space));
+    const int mask = _mm_movemask_epi8(special);
+    if (mask != 0) return s + __builtin_ctz(static_cast<unsigned>(mask));
+    s += 16;
+  }
+#endif
+  while (s != end && plain(*s)) ++s;
+  return s;
+}
+
+// The first byte in [s, end) that is not a blank.
+const char* end_of_blanks(const char* s, const char* end) {
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' ');
+  while (end - s >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const int mask = ~_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)) & 0xFFFF;
+    if (mask != 0) return s + __builtin_ctz(static_cast<unsigned>(mask));
+    s += 16;
+  }
+#endif
+  while (s != end && *s == ' ') ++s;
+  return s;
+}
 bool digit(int c) { return c >= '0' && c <= '9'; }
 
 int hex_value(int c) {
@@ -51,12 +90,10 @@ class parser {
   }
 
  private:
-  // One open object or array.
+  // One open object or array whose parts are told.
   struct level {
     bool object;
-    bool skipped;              // not wanted: nothing inside is told
-    bool after_value = false;  // a comma or the end comes next
-    bool after_comma = false;  // a member or an element must come next
+    std::size_t elements = 0;  // the elements read so far, in an array
   };
 
   // ---- input
@@ -120,7 +157,7 @@ class parser {
     for (;;) {
       while (p_ != end_) {
         // Indentation comes in long runs of blanks.
-        while (end_ - p_ >= 8 && std::memcmp(p_, "        ", 8) == 0) p_ += 8;
+        p_ = end_of_blanks(p_, end_);
         if (p_ == end_) break;
         const char c = *p_;
         if (c == ' ' || c == '\t' || c == '\r') {
@@ -145,7 +182,7 @@ class parser {
       return fail(QStringLiteral("the file starts with a byte-order mark"));
     if (!skip_space()) return fail(QString());
     if (!read_value()) return false;
-    while (!levels_.empty()) {
+    while (!levels_.empty() || !skipped_.empty()) {
       if (!skip_space()) return fail(QString());
       if (!read_next_in_level()) return false;
     }
@@ -162,42 +199,56 @@ class parser {
 
   // Inside an open object or array: a comma, the end, or the next member.
   bool read_next_in_level() {
-    level& top = levels_.back();
+    const bool object = skipped_.empty() ? levels_.back().object : skipped_.back();
     const int c = peek();
-    const char close = top.object ? '}' : ']';
-    if (top.after_value) {
+    const char close = object ? '}' : ']';
+    if (after_value_) {
       if (c == ',') {
         ++p_;
-        top.after_value = false;
-        top.after_comma = true;
+        after_value_ = false;
+        after_comma_ = true;
         return true;
       }
       if (c == close) return close_level();
-      return fail_here(top.object ? "a comma or '}'" : "a comma or ']'");
+      return fail_here(object ? "a comma or '}'" : "a comma or ']'");
     }
-    if (c == close && !top.after_comma) return close_level();
-    if (top.object && !read_member_name()) return false;
+    if (c == close && !after_comma_) return close_level();
+    if (object && !read_member_name()) return false;
     return read_value();
+  }
+
+  void open_level(bool object, bool told) {
+    if (told)
+      levels_.push_back({object});
+    else
+      skipped_.push_back(object);
+    after_value_ = after_comma_ = false;
   }
 
   bool close_level() {
     ++p_;
-    const bool told = !levels_.back().skipped;
-    levels_.pop_back();
+    const bool told = skipped_.empty();
+    if (told)
+      levels_.pop_back();
+    else
+      skipped_.pop_back();
     if (told && !handler_.end_container()) return stop();
     value_done();
     return true;
   }
 
+  // A value ended: a comma or the end of its object or array comes next.
   void value_done() {
-    if (!levels_.empty()) levels_.back().after_value = true;
+    after_value_ = true;
+    after_comma_ = false;
+    if (skipped_.empty() && !levels_.empty()) ++levels_.back().elements;
   }
 
   // A member's name, its colon, and the white space before its value.
   bool read_member_name() {
     if (peek() != '"') return fail_here("a member name in quotation marks");
     ++p_;
-    const bool told = !levels_.back().skipped;
+    const bool told = skipped_.empty();
     if (!read_string(told ? string_use::key : string_use::skip)) return false;
     skip_next_ = !told;
     if (told) {
@@ -214,19 +265,22 @@ class parser {
   bool read_value() {
     // A member's value is wanted as its name decided; an element as its array is.
     const bool wanted =
-        levels_.empty() || (levels_.back().object ? !skip_next_ : !levels_.back().skipped);
+        skipped_.empty() && (levels_.empty() || !levels_.back().object || !skip_next_);
     const int c = peek();
     switch (c) {
       case '{':
       case '[': {
         ++p_;
         const bool object = c == '{';
-        levels_.push_back({object, !wanted});
+        open_level(object, wanted);
         if (wanted && !(object ? handler_.begin_object() : handler_.begin_array())) return stop();
         return true;
       }
       case '"':
         ++p_;
+        column_ = !skipped_.empty() || levels_.empty() || levels_.back().object
+                      ? text_cache::no_column
+                      : levels_.back().elements;
         if (!read_string(wanted ? string_use::build : string_use::skip)) return false;
         if (wanted && !handler_.string(std::move(text_))) return stop();
         break;
@@ -302,10 +356,10 @@ class parser {
     key_.clear();
     // Nearly every string is ASCII without escapes and lies inside the chunk.
     const char* s = p_;
-    while (s != end_ && plain(*s)) ++s;
+    s = end_of_plain(s, end_);
     if (s != end_ && *s == '"') {
       if (use == string_use::build)
-        text_ = cache_.get(p_, s - p_);
+        text_ = cache_.get(p_, s - p_, column_);
       else
         keep_ascii(use, p_, s - p_);
       p_ = s + 1;
@@ -313,7 +367,7 @@ class parser {
     }
     for (;;) {
       s = p_;
-      while (s != end_ && plain(*s)) ++s;
+      s = end_of_plain(s, end_);
       keep_ascii(use, p_, s - p_);
       p_ = s;
       const int c = peek();
@@ -506,7 +560,13 @@ class parser {
   qint64 continuations_ = 0;  // UTF-8 continuation bytes read on the current line
 
   std::vector<level> levels_;
+  // Open objects (true) and arrays inside the innermost told level, whose
+  // parts are checked only: a bit each, however deep an ignored member nests.
+  std::vector<bool> skipped_;
+  bool after_value_ = false;  // in the innermost level: a comma or its end comes next
+  bool after_comma_ = false;  // in the innermost level: a member or an element must come next
   text_cache cache_;
+  std::size_t column_ = text_cache::no_column;  // the string's place in its array
   QString text_;
   std::string key_;
   std::string number_;

@@ -31,7 +31,6 @@ class byte_sink {
     *room(1) = c;
     ++cur_;
   }
-  qsizetype size() const { return cur_ - begin_; }
   // The bytes written; the sink is left empty.
   QByteArray take() &&;
 

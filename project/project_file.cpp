@@ -11,6 +11,9 @@
 #include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #endif
 
@@ -94,12 +97,13 @@ result<bool, QString> open_regular_file(QFile& file, const QString& path, const 
 
 }  // namespace
 
-result<project_data, QString> load_project_file(const QString& path) {
+result<project_data, QString> load_project_file(const QString& path,
+                                                const std::vector<QStringList>& shown) {
   const QString name = QFileInfo(path).fileName();
   QFile file;
   auto opened = open_regular_file(file, path, name);
   if (!opened) return failed{opened.error()};
-  return read_project(file);
+  return read_project(file, shown);
 }
 
 result<bool, QString> save_atomically(

@@ -19,8 +19,9 @@ namespace project {
 // Reads a file and checks it as read_project does. Refused at once, before
 // any byte is read and without waiting: a path that is not a regular file
 // (a folder, a named pipe, a device, a socket) and a file larger than this
-// computer's memory.
-result<project_data, QString> load_project_file(const QString& path);
+// computer's memory. Rows equal to those of `shown` share them (see read_project).
+result<project_data, QString> load_project_file(const QString& path,
+                                                const std::vector<QStringList>& shown = {});
 
 // Writes the project file atomically: on failure the previous file stays as it was.
 result<bool, QString> save_project_file(const QString& path, const project_context& context,

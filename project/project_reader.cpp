@@ -63,10 +63,10 @@ bool beyond_the_largest(std::string_view token) {
 // A number's text as a cell holds it: an integer keeps its digits ("-0" is
 // 0), any other number becomes its number text, infinite beyond the double
 // range as a text "1e400" reads.
-QString number_cell(std::string_view token, bool integer, text_cache& cache) {
+QString number_cell(std::string_view token, bool integer, text_cache& cache, std::size_t column) {
   if (integer) {
     if (token == "-0") token = "0";
-    return cache.get(token.data(), static_cast<qsizetype>(token.size()));
+    return cache.get(token.data(), static_cast<qsizetype>(token.size()), column);
   }
   double value = 0;
   const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
@@ -83,6 +83,8 @@ QString number_cell(std::string_view token, bool integer, text_cache& cache) {
 // that is not a project.
 class project_handler final : public json_handler {
  public:
+  explicit project_handler(const std::vector<QStringList>& shown) : shown_(shown) {}
+
   bool begin_object() override { return on_container(true); }
   bool begin_array() override { return on_container(false); }
   bool end_container() override { return on_end(); }
@@ -99,7 +101,10 @@ class project_handler final : public json_handler {
   }
   bool string(QString&& text) override { return on_text(std::move(text)); }
   bool number(std::string_view token, bool integer) override {
-    return on_text(number_cell(token, integer, integers_));
+    const std::size_t column = !stack_.empty() && stack_.back().what == role::row
+                                   ? static_cast<std::size_t>(rows_.back().size())
+                                   : text_cache::no_column;
+    return on_text(number_cell(token, integer, integers_, column));
   }
   bool literal(std::string_view word) override {
     return on_other(QLatin1StringView(word.data(), static_cast<qsizetype>(word.size())));
@@ -149,7 +154,7 @@ class project_handler final : public json_handler {
   }
 
   // A string or a number.
-  bool on_text(QString text) {
+  bool on_text(QString&& text) {
     if (stack_.empty())
       return fail(QStringLiteral("the document is neither an object nor an array"));
     frame& f = stack_.back();
@@ -232,7 +237,10 @@ class project_handler final : public json_handler {
     const role what = stack_.back().what;
     stack_.pop_back();
     if (what == role::row) {
-      const qsizetype count = rows_.back().size();
+      QStringList& row = rows_.back();
+      const std::size_t index = rows_.size() - 1;
+      if (index < shown_.size() && row == shown_[index]) row = shown_[index];
+      const qsizetype count = row.size();
       if (count < calc::shown_cell_count) {
         return fail(QStringLiteral("row %1 has %2 cells; a row needs at least %3")
                         .arg(rows_.size())
@@ -243,6 +251,7 @@ class project_handler final : public json_handler {
     return true;
   }
 
+  const std::vector<QStringList>& shown_;
   std::vector<frame> stack_;
   text_cache integers_;
   bool top_object_ = false;
@@ -267,8 +276,8 @@ QString totals_reason(const calc::totals_failure& f, const std::vector<QStringLi
 
 }  // namespace
 
-result<project_data, QString> read_project(QIODevice& in) {
-  project_handler handler;
+result<project_data, QString> read_project(QIODevice& in, const std::vector<QStringList>& shown) {
+  project_handler handler(shown);
   // Memory can run out for a document far larger than any project; that is
   // a failed load like any other, not the end of the program.
   try {
@@ -291,11 +300,12 @@ result<project_data, QString> read_project(QIODevice& in) {
   return data;
 }
 
-result<project_data, QString> read_project(const QByteArray& bytes) {
+result<project_data, QString> read_project(const QByteArray& bytes,
+                                           const std::vector<QStringList>& shown) {
   QBuffer buffer;
   buffer.setData(bytes);
   if (!buffer.open(QIODevice::ReadOnly)) return failed{buffer.errorString()};
-  return read_project(buffer);
+  return read_project(buffer, shown);
 }
 
 }  // namespace project

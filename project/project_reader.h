@@ -30,8 +30,12 @@ struct project_data {
 // formed. The reason names the place of a fault: line and column, or row and
 // cell. Integers keep every digit; other numbers become their number text
 // (1e400 becomes "inf"). Members other than these are checked, never kept.
-result<project_data, QString> read_project(QIODevice& in);
+// A row equal to the row at its place in `shown` (the rows a window already
+// holds) shares that row instead of being a copy of it.
+result<project_data, QString> read_project(QIODevice& in,
+                                           const std::vector<QStringList>& shown = {});
 // The same for a document in memory.
-result<project_data, QString> read_project(const QByteArray& bytes);
+result<project_data, QString> read_project(const QByteArray& bytes,
+                                           const std::vector<QStringList>& shown = {});
 
 }  // namespace project

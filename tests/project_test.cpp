@@ -520,6 +520,34 @@ TEST(project_round_trip, a_leading_byte_order_mark_character_inside_a_text_survi
   EXPECT_EQ(again->rows, loaded->rows);
 }
 
+TEST(project_read, rows_equal_to_those_shown_share_them) {
+  // The window loads the file it shows again at start-up: the rows it still
+  // holds are not held twice.
+  QStringList changed = first_example;
+  changed[0] = "Other";
+  const std::vector<QStringList> shown = {first_example, changed, first_example};
+  const std::vector<QStringList> in_file = {first_example, first_example};
+  const auto loaded = project::read_project(project::write_project({}, in_file), shown);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+  EXPECT_EQ(loaded->rows, in_file);
+  EXPECT_TRUE(loaded->rows[0].isSharedWith(shown[0]));
+  EXPECT_FALSE(loaded->rows[1].isSharedWith(shown[1]));
+}
+
+TEST(project_read, ignored_members_are_checked_however_deep_they_nest) {
+  const QByteArray deep =
+      QByteArray(100000, '[') + "{\"a\": [1, \"x\", {}]}" + QByteArray(100000, ']');
+  const auto loaded = project::read_project("{\"note\": " + deep + ", \"table_data\": []}");
+  ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+  EXPECT_TRUE(loaded->rows.empty());
+
+  const QByteArray unbalanced = QByteArray(100000, '[') + QByteArray(99999, ']');
+  const auto refused = project::read_project("{\"note\": " + unbalanced + ", \"table_data\": []}");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_TRUE(refused.error().contains("line 1, column 200023: ':' where a comma or ']'"))
+      << refused.error().toStdString();
+}
+
 struct refusal {
   const char* name;
   QByteArray bytes;
