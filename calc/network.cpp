@@ -300,6 +300,7 @@ void network_rows::assign(const std::vector<stage_list_row>& rows) {
   ids_.clear();
   names_ = std::make_shared<std::deque<QString>>();
   rows_.reserve(rows.size());
+  ids_.reserve(static_cast<qsizetype>(rows.size()) + 1);  // about one new name per row
   for (const stage_list_row& r : rows) rows_.push_back(read(r.cells));
 }
 
@@ -308,6 +309,7 @@ void network_rows::assign(const std::vector<stage_row>& rows) {
   ids_.clear();
   names_ = std::make_shared<std::deque<QString>>();
   rows_.reserve(rows.size());
+  ids_.reserve(static_cast<qsizetype>(rows.size()) + 1);  // about one new name per row
   for (const stage_row& r : rows) rows_.push_back(read(r));
 }
 
