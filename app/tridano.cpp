@@ -74,6 +74,7 @@ tridano::tridano(dialogs& boxes_in, QStringList arguments_in, window_options opt
   connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { post([this] { guarded([this] { load_selected_to_entries(); }); }); });
   tree->set_press_handler([this](int y) { guarded([this, y] { handle_click(y); }); });
+  setup_table_menu();
 
   guarded([this] { check_for_opened_file(); });
   if (arguments.size() > 1) {

@@ -182,6 +182,8 @@ void input_panel::toggle_formation_state() {
   opt_form->setEnabled(core_var.get() == QLatin1String("Single-Core"));
 }
 
+void input_panel::pick_size(const QString& size) { opt_csa->pick(size); }
+
 calc::form_values input_panel::read_form() const {
   calc::form_values v;
   v.power = ent_p_val->text();
