@@ -7,9 +7,33 @@
 #include <algorithm>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <QDir>
+#include <string>
+#endif
+
 namespace report {
 
 namespace {
+
+// libharu opens a font by its narrow file name, on Windows in the ANSI code
+// page; a path that the code page cannot spell goes by its short name.
+QByteArray narrow_file_name(const QString& path) {
+#ifdef _WIN32
+  const QByteArray narrow = path.toLocal8Bit();
+  if (QString::fromLocal8Bit(narrow) == path) return narrow;
+  const std::wstring wide = QDir::toNativeSeparators(path).toStdWString();
+  std::wstring short_name(MAX_PATH, L'\0');
+  const DWORD n = GetShortPathNameW(wide.c_str(), short_name.data(), DWORD(short_name.size()));
+  if (n == 0 || n >= short_name.size()) return narrow;
+  short_name.resize(n);
+  return QString::fromStdWString(short_name).toLocal8Bit();
+#else
+  return QFile::encodeName(path);
+#endif
+}
 
 // Windows-1252 bytes 0x80 to 0x9F and the characters they stand for; the
 // five unassigned bytes are left out.
@@ -280,7 +304,7 @@ HPDF_Font pdf_document::unicode_font(font_face face) {
     return nullptr;
   }
   if (!unicode_ && !unicode_bold_) HPDF_UseUTFEncodings(pdf_);
-  const char* name = HPDF_LoadTTFontFromFile(pdf_, QFile::encodeName(path).constData(), HPDF_TRUE);
+  const char* name = HPDF_LoadTTFontFromFile(pdf_, narrow_file_name(path).constData(), HPDF_TRUE);
   if (!name) {
     if (error_.isEmpty()) error_ = QStringLiteral("the font %1 could not be read").arg(path);
     return nullptr;

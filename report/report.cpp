@@ -1,5 +1,6 @@
 #include "report/report.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -73,6 +74,12 @@ QString find_unicode_font(bool bold) {
                                   : QStringLiteral("/Fonts/segoeui.ttf"))
                << windows + (bold ? QStringLiteral("/Fonts/arialbd.ttf")
                                   : QStringLiteral("/Fonts/arial.ttf"));
+  }
+  // The font an installation brings along in its support folder.
+  if (QCoreApplication::instance()) {
+    candidates << QCoreApplication::applicationDirPath() +
+                      (bold ? QStringLiteral("/_internal/DejaVuSans-Bold.ttf")
+                            : QStringLiteral("/_internal/DejaVuSans.ttf"));
   }
   for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/local/share/fonts/"}) {
     candidates << QString::fromLatin1(dir) + (bold ? QStringLiteral("DejaVuSans-Bold.ttf")

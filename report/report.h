@@ -40,7 +40,9 @@ struct report_input {
 // "Voltage Drop {project}.pdf": the name the save dialog proposes.
 QString default_report_name(const QString& project_name);
 
-// A Unicode font that this machine has (regular or bold face), or empty.
+// A Unicode font (regular or bold face): Windows' Segoe UI or Arial, else the
+// DejaVu Sans that an installation brings in _internal, else this machine's
+// DejaVu Sans; empty when there is none.
 QString find_unicode_font(bool bold = false);
 
 // Lays the report out and writes it to `path` atomically: the file appears,

@@ -24,8 +24,12 @@
 #include "app/tridano.h"
 #include "project/project_file.h"
 
+#ifdef _WIN32
+#include "tests/wine_host.h"
+#else
 #include <poppler-document.h>
 #include <poppler-page.h>
+#endif
 
 namespace {
 
@@ -958,6 +962,17 @@ TEST(stage_table_model, passes_the_model_tester_through_every_list_change) {
 
 // ---------------------------------------------------------------- PDF export
 
+#ifdef _WIN32
+// poppler has no Windows build here: this machine's pdftotext reads the file
+// that the Windows program wrote.
+std::string pdf_text(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral(TRIDANO_PDFTOTEXT), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                              wine_host::unix_path(path), QStringLiteral("-")});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  return p.readAllStandardOutput().toStdString();
+}
+#else
 std::string pdf_text(const QString& path) {
   std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path.toStdString()));
   if (!doc) return {};
@@ -970,6 +985,7 @@ std::string pdf_text(const QString& path) {
   }
   return all;
 }
+#endif
 
 TEST_F(window_test, export_writes_the_rows_and_totals_text_of_the_moment) {
   fill_first_example();
