@@ -20,14 +20,26 @@ struct run_result {
   QString err;
 };
 
+// The command's text with the platform's line ends (CR LF on Windows) read
+// back as plain line feeds; a bare line feed on Windows stays visible as
+// "<LF>" so that the comparison fails.
+QString text_lines(const QByteArray& bytes) {
+  QString text = QString::fromUtf8(bytes);
+#ifdef _WIN32
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+  text.replace(QStringLiteral("\n"), QStringLiteral("<LF>\n"));
+  text.replace(QStringLiteral("\r"), QStringLiteral("\n"));
+#endif
+  return text;
+}
+
 run_result run_cli(const QStringList& args, const QString& working_dir = QString()) {
   QProcess p;
   if (!working_dir.isEmpty()) p.setWorkingDirectory(working_dir);
   p.start(QStringLiteral(TRIDANO_CLI), args);
   p.waitForFinished(60000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromUtf8(p.readAllStandardOutput()),
-          QString::fromUtf8(p.readAllStandardError())};
+          text_lines(p.readAllStandardOutput()), text_lines(p.readAllStandardError())};
 }
 
 QStringList split_args(const char* line) {
@@ -252,7 +264,12 @@ TEST(cli_project, add_then_show_round_trips_the_worked_examples) {
   EXPECT_EQ(totals["colour"].toString(), "white");
 
   // The file is the project file's own layout: runs are integers.
-  EXPECT_TRUE(file_bytes(path).contains("\n            1,\n            \" 95 Copper/XLPE\",\n"));
+  // With the platform's line ends.
+  QByteArray runs_and_cable("\n            1,\n            \" 95 Copper/XLPE\",\n");
+#ifdef _WIN32
+  runs_and_cable.replace("\n", "\r\n");
+#endif
+  EXPECT_TRUE(file_bytes(path).contains(runs_and_cable));
 }
 
 TEST(cli_project, add_takes_its_choices_from_the_file) {

@@ -67,13 +67,18 @@ finish() {
 }
 trap finish EXIT
 
+# One program keeps the prefix's session (and Wine's own services, which
+# would otherwise hold the output pipes of the commands below) running.
+keep_session() { "$wine" "$build/tests/timeout.exe" /t 3600 </dev/null >/dev/null 2>&1 & }
+
 echo "--- a fresh Wine prefix"
 "$wine" wineboot -i >>"$work/wine.log" 2>&1
 wine_idle
+keep_session
 
 echo "--- 1. silent install"
+# Wine waits for the installer, which starts nothing else.
 "$wine" "$release/Tridano-Setup-$version.exe" /S >>"$work/wine.log" 2>&1
-wine_idle
 local_app_data=$(win cmd /c 'echo %LOCALAPPDATA%')
 app_data=$(win cmd /c 'echo %APPDATA%')
 inst_win="$local_app_data\\Programs\\Tridano"
@@ -136,6 +141,7 @@ echo "--- 4. a .tdn opened through its association"
 check "the installed window shows the opened file" wait_for 90 window_named "Tridano - plant.tdn"
 wineserver -k 2>/dev/null
 wine_idle
+keep_session
 
 echo "--- 5. the update through Wine's cmd.exe"
 pki=$work/pki
@@ -194,16 +200,21 @@ check "the new program started and checked for updates" wait_for 60 new_program_
 check "the new program's window is open" wait_for 60 window_named "Tridano"
 wineserver -k 2>/dev/null
 wine_idle
+keep_session
 
 echo "--- 6. silent uninstall"
 echo '{"table_data": []}' >"$inst/my project.tdn"
+# The uninstaller runs on from a copy of itself in the temporary folder; it
+# removes its entry in the list of installed programs last.
 "$wine" "$inst_win\\uninstall.exe" /S >>"$work/wine.log" 2>&1
-wine_idle
+uninstalled() {
+  ! "$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tridano' \
+    >/dev/null 2>&1
+}
+check "the uninstaller ran to its end" wait_for 120 uninstalled
 left=$(cd "$inst" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ')
 check "no program file is left (left: $left)" test "$left" = "./my project.tdn "
 check "the Start-menu entry is gone" test ! -e "$start_menu/Tridano.lnk"
 check "the association is gone" bash -c '! "$1" reg query "HKCU\Software\Classes\Tridano.Project" >/dev/null 2>&1' - "$wine"
-check "the uninstall entry is gone" \
-  bash -c '! "$1" reg query "HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tridano" >/dev/null 2>&1' - "$wine"
 
 [ "$failed" -eq 0 ]
