@@ -14,7 +14,8 @@
   !define OUT_FILE "Tridano-Setup-${VERSION}.exe"
 !endif
 
-Unicode true
+; A 64-bit installer for the 64-bit program.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
