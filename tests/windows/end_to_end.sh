@@ -57,7 +57,9 @@ wait_for() { # wait_for SECONDS COMMAND...: true as soon as COMMAND holds
 }
 # Waits until every program of the prefix has ended.
 wine_idle() { timeout 180 wineserver -w; }
-win() { "$wine" "$@" 2>>"$work/wine.log" | tr -d '\r'; }
+# Every Windows program runs with a bound: a fault that opens a message box
+# would otherwise wait for a click.
+win() { timeout 120 "$wine" "$@" 2>>"$work/wine.log" | tr -d '\r'; }
 window_named() { xwininfo -root -tree 2>/dev/null | grep -qF "\"$1\""; }
 server_pid=""
 finish() {
@@ -72,13 +74,13 @@ trap finish EXIT
 keep_session() { "$wine" "$build/tests/timeout.exe" /t 3600 </dev/null >/dev/null 2>&1 & }
 
 echo "--- a fresh Wine prefix"
-"$wine" wineboot -i >>"$work/wine.log" 2>&1
+timeout 300 "$wine" wineboot -i >>"$work/wine.log" 2>&1
 wine_idle
 keep_session
 
 echo "--- 1. silent install"
 # Wine waits for the installer, which starts nothing else.
-"$wine" "$release/Tridano-Setup-$version.exe" /S >>"$work/wine.log" 2>&1
+timeout 120 "$wine" "$release/Tridano-Setup-$version.exe" /S >>"$work/wine.log" 2>&1
 local_app_data=$(win cmd /c 'echo %LOCALAPPDATA%')
 app_data=$(win cmd /c 'echo %APPDATA%')
 inst_win="$local_app_data\\Programs\\Tridano"
@@ -137,7 +139,7 @@ check "project file has CR LF line ends" \
   "$projects/plant.tdn"
 
 echo "--- 4. a .tdn opened through its association"
-"$wine" start /unix "$projects/plant.tdn" >>"$work/wine.log" 2>&1
+timeout 60 "$wine" start /unix "$projects/plant.tdn" >>"$work/wine.log" 2>&1
 check "the installed window shows the opened file" wait_for 90 window_named "Tridano - plant.tdn"
 wineserver -k 2>/dev/null
 wine_idle
@@ -183,7 +185,7 @@ echo "old" >"$inst/_internal/old-version.txt"
 manifest_requests() { grep -c '^/files/version.json$' "$work/requests.log" 2>/dev/null || echo 0; }
 TRIDANO_UPDATE_URL="https://localhost:$port/files/version.json" \
   TRIDANO_UPDATE_CA_FILE="Z:${pki//\//\\}\\ca.pem" \
-  "$wine" "Z:${build//\//\\}\\tests\\update_driver.exe" "$inst_win" "$public_key" \
+  timeout 180 "$wine" "Z:${build//\//\\}\\tests\\update_driver.exe" "$inst_win" "$public_key" \
   >>"$work/driver.log" 2>&1
 driver_status=$?
 check "the window downloaded, verified and handed over to update.bat" test "$driver_status" -eq 0
@@ -206,7 +208,7 @@ echo "--- 6. silent uninstall"
 echo '{"table_data": []}' >"$inst/my project.tdn"
 # The uninstaller runs on from a copy of itself in the temporary folder; it
 # removes its entry in the list of installed programs last.
-"$wine" "$inst_win\\uninstall.exe" /S >>"$work/wine.log" 2>&1
+timeout 120 "$wine" "$inst_win\\uninstall.exe" /S >>"$work/wine.log" 2>&1
 uninstalled() {
   ! "$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tridano' \
     >/dev/null 2>&1
