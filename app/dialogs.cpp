@@ -12,16 +12,16 @@ QString filter_text(const QString& label, const QString& pattern) {
 
 }  // namespace
 
-void qt_dialogs::show_message(calc::box_kind kind, const QString& title, const QString& text) {
+void qt_dialogs::show_message(box_kind kind, const QString& title, const QString& text) {
   QWidget* parent = QApplication::activeWindow();
   switch (kind) {
-    case calc::box_kind::info:
+    case box_kind::info:
       QMessageBox::information(parent, title, text);
       break;
-    case calc::box_kind::warning:
+    case box_kind::warning:
       QMessageBox::warning(parent, title, text);
       break;
-    case calc::box_kind::error:
+    case box_kind::error:
       QMessageBox::critical(parent, title, text);
       break;
   }

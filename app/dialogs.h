@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "calc/stage.h"
+#include "common/message.h"
 
 class QWidget;
 
@@ -13,7 +13,7 @@ class dialogs {
   virtual ~dialogs() = default;
 
   // A modal box of the given kind; returns when the user has closed it.
-  virtual void show_message(calc::box_kind kind, const QString& title, const QString& text) = 0;
+  virtual void show_message(box_kind kind, const QString& title, const QString& text) = 0;
   // A save dialog proposing `proposed_name`, with one file-type filter
   // ("label (pattern)") and the suffix added when the user gives none.
   // Empty when cancelled.
@@ -28,7 +28,7 @@ class dialogs {
 // The real dialogs, over the active window of the application.
 class qt_dialogs : public dialogs {
  public:
-  void show_message(calc::box_kind kind, const QString& title, const QString& text) override;
+  void show_message(box_kind kind, const QString& title, const QString& text) override;
   QString ask_save_path(const QString& caption, const QString& proposed_name,
                         const QString& default_suffix, const QString& filter_label,
                         const QString& pattern) override;

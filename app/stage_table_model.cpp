@@ -3,7 +3,7 @@
 #include "calc/stage.h"
 
 stage_table_model::stage_table_model(calc::stage_list& list, QObject* parent)
-    : QAbstractTableModel(parent), list_(list) {
+    : QAbstractTableModel(parent), list_(list), tracker_(list) {
   list_.set_observer(this);
 }
 
@@ -21,8 +21,9 @@ QVariant stage_table_model::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
     return {};
   switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole: {
+    case Qt::ToolTipRole:
+      return calc::point_summary(*tracker_.current(), index.row());
+    case Qt::DisplayRole: {
       // A row loaded from a file may be shorter than 13 cells.
       const QStringList& cells = list_.at(index.row()).cells;
       return index.column() < cells.size() ? cells.at(index.column()) : QString();
@@ -46,16 +47,33 @@ Qt::ItemFlags stage_table_model::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
+// The network hears of each change before the views do, so what they ask
+// for afterwards is in step.
 void stage_table_model::before_insert(int first, int last) {
+  tracker_.before_insert(first, last);
   beginInsertRows(QModelIndex(), first, last);
 }
-void stage_table_model::after_insert() { endInsertRows(); }
+void stage_table_model::after_insert() {
+  tracker_.after_insert();
+  endInsertRows();
+}
 void stage_table_model::before_remove(int first, int last) {
+  tracker_.before_remove(first, last);
   beginRemoveRows(QModelIndex(), first, last);
 }
-void stage_table_model::after_remove() { endRemoveRows(); }
-void stage_table_model::before_reset() { beginResetModel(); }
-void stage_table_model::after_reset() { endResetModel(); }
+void stage_table_model::after_remove() {
+  tracker_.after_remove();
+  endRemoveRows();
+}
+void stage_table_model::before_reset() {
+  tracker_.before_reset();
+  beginResetModel();
+}
+void stage_table_model::after_reset() {
+  tracker_.after_reset();
+  endResetModel();
+}
 void stage_table_model::cells_changed(int row) {
+  tracker_.cells_changed(row);
   emit dataChanged(index(row, 0), index(row, calc::shown_cell_count - 1));
 }

@@ -1,9 +1,15 @@
 #pragma once
 // The stage table's model: presents a calc::stage_list, 13 columns (cells
 // 0 to 12), every change forwarded as it happens, so the list is the model.
+// It keeps the network of the rows in step too: a row's tooltip tells the
+// drop reached at its To point.
 
 #include <QAbstractTableModel>
 
+#include <memory>
+
+#include "calc/network.h"
+#include "calc/network_tracker.h"
 #include "calc/stage_list.h"
 
 class stage_table_model : public QAbstractTableModel, public calc::stage_list_observer {
@@ -12,7 +18,8 @@ class stage_table_model : public QAbstractTableModel, public calc::stage_list_ob
   explicit stage_table_model(calc::stage_list& list, QObject* parent = nullptr);
   ~stage_table_model() override;
 
-  calc::stage_list& list() const { return list_; }
+  // The network of the rows as they stand.
+  std::shared_ptr<const calc::network> network() const { return tracker_.current(); }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -31,4 +38,5 @@ class stage_table_model : public QAbstractTableModel, public calc::stage_list_ob
 
  private:
   calc::stage_list& list_;
+  calc::network_tracker tracker_;
 };

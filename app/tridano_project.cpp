@@ -7,32 +7,35 @@
 #include "app/tridano.h"
 #include "project/project_file.h"
 
-void tridano::save_file() {
+namespace {
+
+// The table's rows, sharing their cells with it.
+std::vector<QStringList> row_cells(const calc::stage_list& stages) {
   std::vector<QStringList> rows;
   rows.reserve(stages.rows().size());
   for (const calc::stage_list_row& row : stages.rows()) rows.push_back(row.cells);
+  return rows;
+}
 
-  project::project_context context;
-  context.project_name = ent_project->text();
-  context.p_unit = var_p_unit->get();
-  context.phase = var_phase->get();
-  context.material = mat_var.get();
-  context.core_type = core_var.get();
-  context.insulation = var_ins->get();
-  context.formation = form_var.get();  // also while its drop-down is disabled
+}  // namespace
+
+void tridano::save_file() {
+  const std::vector<QStringList> rows = row_cells(stages);
+  // The formation is saved also while its drop-down is disabled.
+  const project::project_context context =
+      project::context_from_choices(form_panel->project_name(), form_panel->read_form());
 
   const QString path = boxes.ask_save_path(
       QStringLiteral("Save Project"), project::proposed_file_name(context.project_name),
-      QStringLiteral(".tdn"), project::file_type_label, project::file_pattern);
+      project::file_suffix, project::file_type_label, project::file_pattern);
   if (path.isEmpty()) return;
 
   const auto saved = project::save_project_file(path, context, rows);
   if (!saved) {
-    show_message(calc::box_kind::error, project::error_title,
-                 project::save_failure_text(saved.error()));
+    show_message(box_kind::error, project::error_title, project::save_failure_text(saved.error()));
     return;
   }
-  show_message(calc::box_kind::info, project::success_title, project::success_text);
+  show_message(box_kind::info, project::success_title, project::success_text);
 }
 
 void tridano::load_file(const QString& file_path) {
@@ -45,31 +48,28 @@ void tridano::load_file(const QString& file_path) {
 
   // The whole document is read and checked before anything changes, so a
   // file that cannot be loaded leaves the user's rows and choices alone.
-  auto loaded = project::load_project_file(path);
+  // Rows that the file holds as the table does share their cells with it, so
+  // that loading the file shown again (as start-up does) holds them once.
+  auto loaded = project::load_project_file(path, row_cells(stages));
   if (!loaded) {
-    show_message(calc::box_kind::error, project::error_title,
-                 project::load_failure_text(loaded.error()));
+    show_message(box_kind::error, project::error_title, project::load_failure_text(loaded.error()));
     return;
   }
-  project::project_data& data = loaded.value();
+  project::project_data& opened = loaded.value();
 
   stages.clear();
-  if (data.context) {
-    const project::project_context& c = *data.context;
-    ent_project->clear();
-    ent_project->insert(c.project_name);
-    // Each write notifies the panel's listeners, which refill the size list
-    // and the mV/A/m figure for the loaded choices.
-    var_p_unit->set(c.p_unit);
-    var_phase->set(c.phase);
-    mat_var.set(c.material);
-    core_var.set(c.core_type);
-    var_ins->set(c.insulation);
-    form_var.set(c.formation);
-    update_csa_options();
-    toggle_formation_state();
+  if (opened.context) {
+    const project::project_context& c = *opened.context;
+    calc::form_values choices;
+    choices.unit = c.p_unit;
+    choices.phase = c.phase;
+    choices.material = c.material;
+    choices.core_type = c.core_type;
+    choices.insulation = c.insulation;
+    choices.formation = c.formation;
+    form_panel->load_choices(c.project_name, choices);
   }
-  stages.assign(std::move(data.rows));
+  stages.assign(std::move(opened.rows));
   update_total();  // the rows were checked to give totals
   setWindowTitle(project::window_title(path));
 }

@@ -43,6 +43,24 @@ void report_10000_rows(benchmark::State& state) {
 }
 BENCHMARK(report_10000_rows)->Unit(benchmark::kMillisecond);
 
+// A one-stage report with the program's own logo: its file size is what the
+// logo's embedding weighs.
+void report_one_page_with_logo(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("one.pdf"));
+  report::report_input in;
+  in.rows.push_back(stages().front());
+  in.project_name = QStringLiteral("Plant A");
+  in.totals_text = QStringLiteral("Total VD: 1.85 V (0.46%)");
+  in.logo_path = QStringLiteral(TRIDANO_TEST_SOURCE_DIR "/assets/logo.png");
+  for (auto _ : state) {
+    const auto written = report::write_report(path, in);
+    if (!written.ok()) state.SkipWithError(written.error().toStdString().c_str());
+  }
+  state.counters["file_bytes"] = static_cast<double>(QFileInfo(path).size());
+}
+BENCHMARK(report_one_page_with_logo)->Unit(benchmark::kMillisecond);
+
 // The same texts (cells 0 to 12, WinAnsi bytes) at fixed places on as many
 // pages, written to a file the same way: no measuring, no grid, no header.
 void fixed_positions_10000_rows(benchmark::State& state) {

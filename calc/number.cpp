@@ -200,9 +200,35 @@ std::optional<double> parse_word(std::string_view t) {
   return std::nullopt;
 }
 
+// The usual cell, "12.34": ASCII digits with at most one point and at least
+// one digit, nothing to trim, short. Reads it as the full grammar would, or
+// gives false when the text is not of that form.
+bool read_plain_decimal(QStringView text, double& value) {
+  constexpr qsizetype longest = 32;
+  const qsizetype n = text.size();
+  if (n == 0 || n > longest) return false;
+  char buf[longest];
+  bool point = false, digit = false;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = text[i].unicode();
+    if (u >= '0' && u <= '9') {
+      digit = true;
+    } else if (u == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+    buf[i] = static_cast<char>(u);
+  }
+  if (!digit) return false;
+  const auto [ptr, ec] = std::from_chars(buf, buf + n, value, std::chars_format::fixed);
+  return ec == std::errc() && ptr == buf + n;
+}
+
 }  // namespace
 
 std::optional<double> parse_number(QStringView text) {
+  if (double plain = 0; read_plain_decimal(text, plain)) return plain;
   ascii_text t(trimmed(text));
   if (!t.ok()) return std::nullopt;
   const std::string_view v = t.view();

@@ -12,11 +12,6 @@ message input_error(const char* text) {
   return {box_kind::error, QStringLiteral("Input Error"), QString::fromLatin1(text)};
 }
 
-message unexpected(const QString& reason) {
-  return {box_kind::error, QStringLiteral("Error"),
-          QStringLiteral("An unexpected error occurred: %1").arg(reason)};
-}
-
 }  // namespace
 
 const QStringList& stage_headings() {
@@ -48,8 +43,8 @@ result<stage_row, message> compute_stage(const form_values& v) {
   const auto runs_value = parse_number(v.runs);
   if (!runs_value) return failed{input_error("Please enter valid numeric values.")};
   if (!std::isfinite(*runs_value)) {
-    return failed{unexpected(QStringLiteral("the number of runs %1 has no whole-number value")
-                                 .arg(number_text(*runs_value)))};
+    return failed{unexpected_error(QStringLiteral("the number of runs %1 has no whole-number value")
+                                       .arg(number_text(*runs_value)))};
   }
   double runs = std::trunc(*runs_value);
   if (runs < 1) runs = 1;
@@ -66,7 +61,7 @@ result<stage_row, message> compute_stage(const form_values& v) {
   // A zero voltage or factor divides by zero also when the other one is
   // infinite and the product comes out as not-a-number rather than 0.
   if (divisor == 0 || *voltage == 0 || pf_used == 0) {
-    return failed{unexpected(QStringLiteral("division by zero"))};
+    return failed{unexpected_error(QStringLiteral("division by zero"))};
   }
   const double current = (*power * 1000) / divisor;
 

@@ -4,8 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "calc/result.h"
 #include "calc/stage_row.h"
+#include "common/message.h"
+#include "common/result.h"
 
 namespace calc {
 
@@ -26,15 +27,6 @@ struct form_values {
   QString insulation;    // var_ins
   QString formation;     // var_form
   QString size;          // csa_var
-};
-
-enum class box_kind { info, warning, error };
-
-// A failure that the user sees as one message box.
-struct message {
-  box_kind kind;
-  QString title;
-  QString text;
 };
 
 // Computes one stage, checking the inputs in a fixed order; the first failing

@@ -1,48 +1,18 @@
 #include "calc/totals.h"
 
-#include <cmath>
-
+#include "calc/compensated_sum.h"
 #include "calc/number.h"
 #include "calc/stage_row.h"
 
 namespace calc {
 namespace {
 
-// Neumaier's compensated sum: exact enough that per-cent cells adding up to
-// exactly 5 do not come out one unit in the last place above it.
-class neumaier_sum {
- public:
-  void add(double x) {
-    if (first_) {
-      s_ = x;
-      first_ = false;
-      return;
-    }
-    const double t = s_ + x;
-    if (std::fabs(s_) >= std::fabs(x)) {
-      c_ += (s_ - t) + x;
-    } else {
-      c_ += (x - t) + s_;
-    }
-    s_ = t;
-  }
-  double total() const {
-    if (first_) return 0;
-    return (c_ != 0 && std::isfinite(c_)) ? s_ + c_ : s_;
-  }
-
- private:
-  double s_ = 0;
-  double c_ = 0;
-  bool first_ = true;
-};
-
 const QStringList& cells_of(const stage_list_row& row) { return row.cells; }
 const QStringList& cells_of(const QStringList& row) { return row; }
 
 template <class Rows>
 result<totals_line, totals_failure> sum_rows(const Rows& rows) {
-  neumaier_sum volts, percent;
+  compensated_sum volts, percent;
   int index = 0;
   for (const auto& row : rows) {
     const QStringList& cells = cells_of(row);

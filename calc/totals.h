@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <vector>
 
-#include "calc/result.h"
 #include "calc/stage_list.h"
+#include "common/result.h"
 
 namespace calc {
 

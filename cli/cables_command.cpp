@@ -1,153 +1,185 @@
+#include <span>
+
 #include "calc/cable_table.h"
 #include "calc/number.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
+#include "project/json_text.h"
 
 namespace cli {
 namespace {
 
+// --json output is read by people too: text beyond ASCII stays as it is.
+constexpr auto for_people = project::json_chars::unicode;
+using project::json_string;
+
 using entry = calc::cable_table::entry;
+using figures = std::span<const entry* const>;
 
-// The figures grouped by core type, material and size, in table order.
-struct size_group {
-  QString size;
-  std::vector<const entry*> figures;  // PVC before XLPE, Flat before Trefoil
-};
-struct cable_group {
-  QString core_type, material;
-  std::vector<size_group> sizes;
-};
+const QString core_option = QStringLiteral("core");
+const QString material_option = QStringLiteral("material");
+const QString json_option = QStringLiteral("json");
 
-std::vector<cable_group> group(const calc::cable_table& db, const QString& core,
-                               const QString& material) {
-  std::vector<cable_group> groups;
+const std::vector<option>& cables_options() {
+  static const std::vector<option> options{
+      {{core_option},
+       QStringLiteral("C"),
+       QStringLiteral("only this core type (\"Multi-Core\" or \"Single-Core\")")},
+      {{material_option},
+       QStringLiteral("M"),
+       QStringLiteral("only this material (\"Copper\" or \"Aluminium\")")},
+      {{json_option},
+       {},
+       QStringLiteral("one JSON object: core type -> material -> size ->\n"
+                      "insulation (-> formation for single-core) -> figure")},
+  };
+  return options;
+}
+
+void print_help(QTextStream& out) {
+  out << "usage: tridano-cli cables [--core C] [--material M] [--json]\n\n"
+         "Prints the built-in cable table (mV/A/m), sizes in table order.\n\n"
+      << options_help(cables_options());
+}
+
+// The table's figures in table order, of one core type and one material
+// where those are given (already in title case).
+std::vector<const entry*> chosen_figures(const calc::cable_table& db, const QString& core,
+                                         const QString& material) {
+  std::vector<const entry*> chosen;
   for (const entry& e : db.entries()) {
     if (!core.isEmpty() && e.core_type != core) continue;
     if (!material.isEmpty() && e.material != material) continue;
-    if (groups.empty() || groups.back().core_type != e.core_type ||
-        groups.back().material != e.material) {
-      groups.push_back({e.core_type, e.material, {}});
-    }
-    auto& sizes = groups.back().sizes;
-    if (sizes.empty() || sizes.back().size != e.size) sizes.push_back({e.size, {}});
-    sizes.back().figures.push_back(&e);
+    chosen.push_back(&e);
   }
-  return groups;
+  return chosen;
 }
 
-void print_text(const std::vector<cable_group>& groups, QTextStream& out) {
+// The figures cut where `key` changes: runs of consecutive figures with the
+// same key, in order.
+template <class Key>
+std::vector<figures> runs_by(figures all, Key key) {
+  std::vector<figures> runs;
+  std::size_t start = 0;
+  for (std::size_t i = 1; i <= all.size(); ++i) {
+    if (i == all.size() || key(*all[i]) != key(*all[start])) {
+      runs.push_back(all.subspan(start, i - start));
+      start = i;
+    }
+  }
+  return runs;
+}
+
+QString core_of(const entry& e) { return e.core_type; }
+QString material_of(const entry& e) { return e.material; }
+QString size_of(const entry& e) { return e.size; }
+QString insulation_of(const entry& e) { return e.insulation; }
+QString formation_of(const entry& e) { return e.formation; }
+// One cable (core type and material) per run.
+QString cable_of(const entry& e) { return e.core_type + u'\n' + e.material; }
+
+// --- text: one block per cable, one line per size ---------------------------
+
+void print_line(const QStringList& cells, QTextStream& out) {
+  QString l;
+  for (int i = 0; i < cells.size(); ++i) l += cells[i].leftJustified(i == 0 ? 12 : 14);
+  out << l.trimmed() << "\n";
+}
+
+// The column headings of a cable's block, from the figures of its first size:
+// the insulation, and for single-core cable the formation.
+QStringList block_headings(figures first_size) {
+  QStringList heads{QStringLiteral("Size (mm²)")};
+  for (const entry* e : first_size) {
+    heads << (e->formation.isEmpty() ? e->insulation
+                                     : e->insulation + QStringLiteral(", ") + e->formation);
+  }
+  return heads;
+}
+
+void print_block(figures cable, QTextStream& out) {
+  out << cable.front()->core_type << ", " << cable.front()->material << " (mV/A/m)\n";
+  const std::vector<figures> sizes = runs_by(cable, size_of);
+  print_line(block_headings(sizes.front()), out);
+  for (figures s : sizes) {
+    QStringList cells{s.front()->size};
+    for (const entry* e : s) cells << calc::number_text(e->mv_amp);
+    print_line(cells, out);
+  }
+}
+
+void print_text(figures all, QTextStream& out) {
   bool first = true;
-  for (const cable_group& g : groups) {
+  for (figures cable : runs_by(all, cable_of)) {
     if (!first) out << "\n";
     first = false;
-    out << g.core_type << ", " << g.material << " (mV/A/m)\n";
-    QStringList heads{QStringLiteral("Size (mm²)")};
-    for (const entry* e : g.sizes.front().figures) {
-      heads << (e->formation.isEmpty() ? e->insulation
-                                       : e->insulation + QStringLiteral(", ") + e->formation);
-    }
-    auto line = [&out](const QStringList& cells) {
-      QString l;
-      for (int i = 0; i < cells.size(); ++i) l += cells[i].leftJustified(i == 0 ? 12 : 14);
-      out << l.trimmed() << "\n";
-    };
-    line(heads);
-    for (const size_group& s : g.sizes) {
-      QStringList cells{s.size};
-      for (const entry* e : s.figures) cells << calc::number_text(e->mv_amp);
-      line(cells);
-    }
+    print_block(cable, out);
   }
 }
 
-void print_json(const std::vector<cable_group>& groups, QTextStream& out) {
-  // core type -> material -> size -> insulation (-> formation) -> figure
-  QString j = QStringLiteral("{");
-  QString core;
-  bool first_core = true;
-  for (std::size_t gi = 0; gi < groups.size(); ++gi) {
-    const cable_group& g = groups[gi];
-    if (g.core_type != core) {
-      if (!first_core) j += QStringLiteral("}, ");
-      first_core = false;
-      core = g.core_type;
-      j += json_string(core) + QStringLiteral(": {");
-    } else {
-      j += QStringLiteral(", ");
-    }
-    j += json_string(g.material) + QStringLiteral(": {");
-    for (std::size_t si = 0; si < g.sizes.size(); ++si) {
-      const size_group& s = g.sizes[si];
-      if (si) j += QStringLiteral(", ");
-      j += json_string(s.size) + QStringLiteral(": {");
-      QString insulation;
-      for (std::size_t fi = 0; fi < s.figures.size(); ++fi) {
-        const entry* e = s.figures[fi];
-        const QString figure = calc::number_text(e->mv_amp);
-        if (e->formation.isEmpty()) {
-          if (fi) j += QStringLiteral(", ");
-          j += json_string(e->insulation) + QStringLiteral(": ") + figure;
-          continue;
-        }
-        if (e->insulation != insulation) {
-          if (!insulation.isEmpty()) j += QStringLiteral("}, ");
-          insulation = e->insulation;
-          j += json_string(insulation) + QStringLiteral(": {");
-        } else {
-          j += QStringLiteral(", ");
-        }
-        j += json_string(e->formation) + QStringLiteral(": ") + figure;
-      }
-      if (!insulation.isEmpty()) j += u'}';
-      j += u'}';
-    }
-    j += u'}';
+// --- JSON: core type -> material -> size -> insulation (-> formation) -> figure
+
+// A JSON object with one member per run of `key`, the member's value being
+// what `value` writes of the run.
+template <class Key, class Value>
+QByteArray object_by(figures all, Key key, Value value) {
+  QByteArrayList members;
+  for (figures run : runs_by(all, key)) {
+    members << json_string(key(*run.front()), for_people) + ": " + value(run);
   }
-  if (!first_core) j += u'}';
-  j += u'}';
-  out << j << "\n";
+  return '{' + members.join(", ") + '}';
+}
+
+QByteArray figure_json(figures one) { return calc::number_text(one.front()->mv_amp).toLatin1(); }
+
+// Multi-core cable has one figure per insulation, single-core one per formation.
+QByteArray insulation_json(figures insulation) {
+  if (insulation.front()->formation.isEmpty()) return figure_json(insulation);
+  return object_by(insulation, formation_of, figure_json);
+}
+
+QByteArray size_json(figures size) { return object_by(size, insulation_of, insulation_json); }
+
+QByteArray material_json(figures material) { return object_by(material, size_of, size_json); }
+
+QByteArray core_json(figures core) { return object_by(core, material_of, material_json); }
+
+void print_json(figures all, QTextStream& out) {
+  out << object_by(all, core_of, core_json) << "\n";
+}
+
+int usage_error(const QString& text, streams io) {
+  io.err << "tridano-cli cables: " << text << " (see tridano-cli cables --help)\n";
+  return 2;
 }
 
 }  // namespace
 
 int run_cables(const QStringList& args, streams io) {
-  QString core, material;
-  bool json = false;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (a == QLatin1StringView("--help") || a == QLatin1StringView("-h")) {
-      io.out << "usage: tridano-cli cables [--core C] [--material M] [--json]\n\n"
-                "Prints the built-in cable table (mV/A/m), sizes in table order.\n\n"
-                "  --core C          only this core type (\"Multi-Core\" or \"Single-Core\")\n"
-                "  --material M      only this material (\"Copper\" or \"Aluminium\")\n"
-                "  --json            one JSON object: core type -> material -> size ->\n"
-                "                    insulation (-> formation for single-core) -> figure\n";
-      return 0;
-    }
-    if (a == QLatin1StringView("--json")) {
-      json = true;
-    } else if (a == QLatin1StringView("--core") || a == QLatin1StringView("--material")) {
-      if (i + 1 >= args.size()) {
-        io.err << "tridano-cli cables: option " << a << " needs a value\n";
-        return 2;
-      }
-      (a == QLatin1StringView("--core") ? core : material) = calc::title_case(args[++i]);
-    } else {
-      io.err << "tridano-cli cables: unknown option " << a << " (see tridano-cli cables --help)\n";
-      return 2;
-    }
+  if (asks_for_help(args, cables_options())) {
+    print_help(io.out);
+    return 0;
   }
+  auto line = command_line::parse(args, cables_options());
+  if (!line) return usage_error(line.error(), io);
+  if (!line->positional().isEmpty()) {
+    return usage_error(QStringLiteral("unknown argument ") + line->positional().front(), io);
+  }
+  const QString core = calc::title_case(line->value(core_option));
+  const QString material = calc::title_case(line->value(material_option));
+
   const calc::cable_table db;
-  auto groups = group(db, core, material);
-  if (groups.empty()) {
+  const std::vector<const entry*> chosen = chosen_figures(db, core, material);
+  if (chosen.empty()) {
     io.err << "tridano-cli cables: the cable table has no "
            << (core.isEmpty() ? QString() : core + u' ')
            << (material.isEmpty() ? QString() : material + u' ') << "cables\n";
     return 1;
   }
-  if (json) {
-    print_json(groups, io.out);
+  if (line->is_set(json_option)) {
+    print_json(chosen, io.out);
   } else {
-    print_text(groups, io.out);
+    print_text(chosen, io.out);
   }
   return 0;
 }

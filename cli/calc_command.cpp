@@ -1,69 +1,99 @@
 #include "calc/stage.h"
 #include "cli/commands.h"
+#include "cli/stage_options.h"
+#include "project/json_text.h"
 
 namespace cli {
 namespace {
 
-QString kind_name(calc::box_kind k) {
+// --json output is read by people too: text beyond ASCII stays as it is.
+constexpr auto for_people = project::json_chars::unicode;
+using project::json_string;
+
+const QString json_option = QStringLiteral("json");
+
+std::vector<option> calc_options() {
+  std::vector<option> options = stage_options();
+  options.push_back(
+      {{json_option}, {}, QStringLiteral("print the 15 cells as one JSON array of strings")});
+  return options;
+}
+
+void print_help(const std::vector<option>& options, QTextStream& out) {
+  out << "usage: tridano-cli calc [options] [--json]\n\n"
+         "Computes one stage as \"ADD / Update\" does from a panel holding these values.\n"
+         "An option left out takes the panel's start-up value; --power has no default.\n\n"
+      << options_help(options);
+}
+
+QString kind_name(box_kind k) {
   switch (k) {
-    case calc::box_kind::warning:
+    case box_kind::warning:
       return QStringLiteral("warning");
-    case calc::box_kind::error:
+    case box_kind::error:
       return QStringLiteral("error");
-    case calc::box_kind::info:
+    case box_kind::info:
       break;
   }
   return QStringLiteral("info");
 }
 
-}  // namespace
-
-int run_calc(const QStringList& args, streams io) {
-  if (asks_for_help(args)) {
-    io.out << "usage: tridano-cli calc [options] [--json]\n\n"
-              "Computes one stage as \"ADD / Update\" does from a panel holding these values.\n"
-              "An option left out takes the panel's start-up value; --power has no default.\n\n"
-           << stage_options_help()
-           << "  --json                print the 15 cells as one JSON array of strings\n";
-    return 0;
-  }
-  auto parsed = parse_stage_options(args, project::project_context{});
-  if (!parsed) {
-    io.err << "tridano-cli calc: " << parsed.error() << "\n";
-    return 2;
-  }
-  bool json = false;
-  for (const QString& a : parsed->rest) {
-    if (a == QLatin1StringView("--json")) {
-      json = true;
-    } else {
-      io.err << "tridano-cli calc: unknown option " << a << " (see tridano-cli calc --help)\n";
-      return 2;
-    }
-  }
-
-  auto row = calc::compute_stage(parsed->values);
-  if (!row) {
-    const calc::message& m = row.error();
-    io.err << m.title << ": " << m.text << "\n";
-    if (json) {
-      io.out << "{\"kind\": " << json_string(kind_name(m.kind))
-             << ", \"title\": " << json_string(m.title) << ", \"message\": " << json_string(m.text)
-             << "}\n";
-    }
-    return 1;
-  }
+void print_failure(const message& m, bool json, streams io) {
+  io.err << m.title << ": " << m.text << "\n";
   if (json) {
-    QStringList cells;
-    for (const QString& c : *row) cells << json_string(c);
-    io.out << "[" << cells.join(QStringLiteral(", ")) << "]\n";
-    return 0;
+    io.out << "{\"kind\": " << json_string(kind_name(m.kind), for_people)
+           << ", \"title\": " << json_string(m.title, for_people)
+           << ", \"message\": " << json_string(m.text, for_people) << "}\n";
   }
+}
+
+void print_json(const calc::stage_row& row, QTextStream& out) {
+  QByteArrayList cells;
+  for (const QString& c : row) cells << json_string(c, for_people);
+  out << "[" << cells.join(", ") << "]\n";
+}
+
+// The 13 shown cells, one per line under their headings.
+void print_listing(const calc::stage_row& row, QTextStream& out) {
   const QStringList& headings = calc::stage_headings();
   qsizetype width = 0;
   for (const QString& h : headings) width = std::max(width, h.size());
   for (int i = 0; i < calc::shown_cell_count; ++i) {
-    io.out << headings[i].leftJustified(width + 2) << (*row)[i] << "\n";
+    out << headings[i].leftJustified(width + 2) << row[i] << "\n";
+  }
+}
+
+int usage_error(const QString& text, streams io) {
+  io.err << "tridano-cli calc: " << text << " (see tridano-cli calc --help)\n";
+  return 2;
+}
+
+}  // namespace
+
+int run_calc(const QStringList& args, streams io) {
+  const std::vector<option> options = calc_options();
+  if (asks_for_help(args, options)) {
+    print_help(options, io.out);
+    return 0;
+  }
+  auto line = command_line::parse(args, options);
+  if (!line) return usage_error(line.error(), io);
+  if (!line->positional().isEmpty()) {
+    return usage_error(QStringLiteral("unknown argument ") + line->positional().front(), io);
+  }
+  auto values = stage_values(*line, project::project_context{});
+  if (!values) return usage_error(values.error(), io);
+
+  const bool json = line->is_set(json_option);
+  auto row = calc::compute_stage(*values);
+  if (!row) {
+    print_failure(row.error(), json, io);
+    return 1;
+  }
+  if (json) {
+    print_json(*row, io.out);
+  } else {
+    print_listing(*row, io.out);
   }
   return 0;
 }

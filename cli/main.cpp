@@ -1,61 +1,35 @@
 // tridano-cli: the program's headless face, built on the same code as the window.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 #include <cstdio>
 
-#include "cli/commands.h"
+#include "cli/run.h"
 
-namespace {
-
-struct command {
-  const char* name;
-  int (*run)(const QStringList&, cli::streams);
-  const char* summary;
-};
-
-const command commands[] = {
-    {"calc", cli::run_calc, "compute one stage as the window's \"ADD / Update\" does"},
-    {"cables", cli::run_cables, "print the built-in cable table"},
-    {"show", cli::run_show, "print a project file's name, choices, rows and totals"},
-    {"add", cli::run_add, "compute one stage and append it to a project file"},
-    {"report", cli::run_report, "write the PDF report of a project file"},
-};
-
-void print_help(QTextStream& out) {
-  out << "usage: tridano-cli COMMAND [options]\n\n"
-         "Tridano's voltage-drop calculation from the command line.\n\n"
-         "Commands:\n";
-  for (const command& c : commands) {
-    out << "  " << QString::fromLatin1(c.name).leftJustified(10) << c.summary << "\n";
-  }
-  out << "\nRun 'tridano-cli COMMAND --help' for the options of a command.\n";
-}
-
-}  // namespace
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QTextStream out(stdout);
-  QTextStream err(stderr);
-  QStringList args = app.arguments().mid(1);
-  int status = 2;
-  if (args.isEmpty()) {
-    err << "tridano-cli: missing command (see tridano-cli --help)\n";
-  } else if (args[0] == QLatin1StringView("--help") || args[0] == QLatin1StringView("-h") ||
-             args[0] == QLatin1StringView("help")) {
-    print_help(out);
-    status = 0;
-  } else {
-    const command* found = nullptr;
-    for (const command& c : commands)
-      if (args[0] == QLatin1StringView(c.name)) found = &c;
-    if (!found) {
-      err << "tridano-cli: unknown command " << args[0] << " (see tridano-cli --help)\n";
-    } else {
-      status = found->run(args.mid(1), cli::streams{out, err});
-    }
-  }
+#ifdef _WIN32
+  // Bytes pass unchanged (a PDF on standard output, a project on standard
+  // input); the text streams below put the line endings in themselves.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+  QFile in, data_out, text_out, text_err;
+  in.open(stdin, QIODevice::ReadOnly);
+  data_out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+  text_out.open(stdout, QIODevice::WriteOnly | QIODevice::Text);
+  text_err.open(stderr, QIODevice::WriteOnly | QIODevice::Text);
+  QTextStream out(&text_out);
+  QTextStream err(&text_err);
+  const int status =
+      cli::run(cli::command_arguments(argc, argv), cli::streams{out, err, in, data_out});
   out.flush();
   err.flush();
   return status;

@@ -21,6 +21,40 @@ double centred_baseline(const pdf_document& doc, font_face face, double size, do
   return top - (height - (a - d)) / 2 - a;
 }
 
+// The lines of `text` that fit in `width` at `size`: broken at blanks, and
+// inside a word only when the word alone is too wide.
+QStringList wrap_lines(pdf_document& doc, const QString& text, font_face face, double size,
+                       double width) {
+  QStringList lines;
+  const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  auto fits = [&](const QString& s) {
+    return pdf_document::width(doc.encode(s, face), size) <= width + epsilon;
+  };
+  QString line;
+  for (const QString& word : words) {
+    const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (fits(candidate)) {
+      line = candidate;
+      continue;
+    }
+    if (!line.isEmpty()) lines.append(line);
+    line.clear();
+    // A word wider than the line is broken where it reaches the edge.
+    QString piece;
+    for (QChar ch : word) {
+      // The two halves of a surrogate pair stay together.
+      if (!piece.isEmpty() && !ch.isLowSurrogate() && !fits(piece + ch)) {
+        lines.append(piece);
+        piece.clear();
+      }
+      piece += ch;
+    }
+    line = piece;
+  }
+  if (!line.isEmpty()) lines.append(line);
+  return lines;
+}
+
 class flow_writer {
  public:
   flow_writer(pdf_document& doc, const page_frame& frame,
@@ -133,16 +167,15 @@ class flow_writer {
         const encoded_text enc = doc_.encode(text, face);
         if (!enc.font) continue;
         const double room = t.column_widths[col] - 2 * cell_side_padding;
-        double size = st.font_size;
-        double w = pdf_document::width(enc, size);
-        if (w > room && w > 0) {
-          size = std::max(smallest_cell_size, size * room / w);
-          w = pdf_document::width(enc, size);
-        }
+        const double size = pdf_document::size_to_fit(enc, st.font_size, smallest_cell_size, room);
+        const double w = pdf_document::width(enc, size);
         const double x = col_x[col] + (t.column_widths[col] - w) / 2;
         const double y = centred_baseline(doc_, face, size, row_top, row_h);
         if (w > room + epsilon) {
-          overflow.push_back({x, y, col_x[col], row_top - row_h, t.column_widths[col], enc, size,
+          // Only what the cell shows is drawn, which also keeps the text
+          // within the PDF library's string limit.
+          overflow.push_back({x, y, col_x[col], row_top - row_h, t.column_widths[col],
+                              pdf_document::leading_part(enc, size, t.column_widths[col]), size,
                               header ? st.header_text : st.text});
           continue;
         }
@@ -193,38 +226,6 @@ class flow_writer {
 };
 
 }  // namespace
-
-QStringList wrap_lines(pdf_document& doc, const QString& text, font_face face, double size,
-                       double width) {
-  QStringList lines;
-  const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  auto fits = [&](const QString& s) {
-    return pdf_document::width(doc.encode(s, face), size) <= width + epsilon;
-  };
-  QString line;
-  for (const QString& word : words) {
-    const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-    if (fits(candidate)) {
-      line = candidate;
-      continue;
-    }
-    if (!line.isEmpty()) lines.append(line);
-    line.clear();
-    // A word wider than the line is broken where it reaches the edge.
-    QString piece;
-    for (QChar ch : word) {
-      // The two halves of a surrogate pair stay together.
-      if (!piece.isEmpty() && !ch.isLowSurrogate() && !fits(piece + ch)) {
-        lines.append(piece);
-        piece.clear();
-      }
-      piece += ch;
-    }
-    line = piece;
-  }
-  if (!line.isEmpty()) lines.append(line);
-  return lines;
-}
 
 void lay_out(pdf_document& doc, const page_frame& frame, const std::vector<flow_element>& elements,
              const std::function<void(canvas&)>& decorate) {

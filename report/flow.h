@@ -60,9 +60,4 @@ struct page_frame {
 void lay_out(pdf_document& doc, const page_frame& frame, const std::vector<flow_element>& elements,
              const std::function<void(canvas&)>& decorate);
 
-// The lines of `text` that fit in `width` at `size`: broken at blanks, and
-// inside a word only when the word alone is too wide.
-QStringList wrap_lines(pdf_document& doc, const QString& text, font_face face, double size,
-                       double width);
-
 }  // namespace report

@@ -10,6 +10,13 @@
 
 namespace report {
 
+// The footer rule's height above the foot of the page; the page's content
+// ends a little above it.
+inline constexpr double footer_rule_y = 45;
+
+// The side of the logo's square box, in points.
+inline constexpr double logo_box = 70;
+
 // What the decoration needs from the document being written.
 struct report_doc {
   QString project_name;

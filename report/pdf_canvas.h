@@ -8,24 +8,25 @@
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
+#include <map>
+#include <set>
 
-#include "calc/result.h"
+#include "common/result.h"
 
 namespace report {
 
 enum class font_face { regular, bold };
-
-// The text as WinAnsi (Windows-1252) bytes, or nullopt when a character of it
-// has no place there. Tabs and line breaks become blanks.
-std::optional<QByteArray> to_winansi(const QString& text);
 
 // A text ready to draw: the font that shows it and the bytes in that font's
 // encoding.
 struct encoded_text {
   HPDF_Font font = nullptr;
   QByteArray bytes;
+  bool utf8 = false;  // bytes in UTF-8 (the Unicode font), else one byte a character
 };
+
+// The longest string the PDF library takes, in bytes.
+inline constexpr qsizetype pdf_string_limit = 65535;
 
 struct unicode_font_paths {
   QString regular;  // a TrueType font with Greek, Cyrillic and Arabic letters
@@ -39,8 +40,6 @@ class pdf_document {
   pdf_document(const pdf_document&) = delete;
   pdf_document& operator=(const pdf_document&) = delete;
 
-  HPDF_Doc handle() const { return pdf_; }
-
   // False once libharu reported an error (or a text found no font); the
   // reason then says what went wrong first.
   bool ok() const { return error_.isEmpty(); }
@@ -51,13 +50,25 @@ class pdf_document {
   encoded_text encode(const QString& text, font_face face);
   // Width in points of an encoded text at `size`.
   static double width(const encoded_text& text, double size);
+  // The size at which the text fits `room`: `size` when it fits there, else
+  // smaller in proportion, but never below `smallest`.
+  static double size_to_fit(const encoded_text& text, double size, double smallest, double room);
+  // The shortest leading part of the text, in whole characters, that is at
+  // least `room` wide at `size` (the whole text when it is narrower), and
+  // never more than the PDF library's string limit.
+  static encoded_text leading_part(const encoded_text& text, double size, double room);
   // The standard font's ascent and descent, in thousandths of the size.
   double ascent(font_face face) const;
   double descent(font_face face) const;
 
-  // A PNG image read from the file, or nullptr when it is missing or cannot
-  // be read; such a failure leaves the document as it was.
-  HPDF_Image load_png(const QString& path);
+  // Notes the characters of a text drawn on a page, for the embedded font's
+  // ToUnicode map.
+  void note_drawn(const encoded_text& text);
+
+  // A PNG image read from the file, scaled down to at most `longest_side`
+  // pixels (0: as it is), or nullptr when it is missing or cannot be read;
+  // such a failure leaves the document as it was.
+  HPDF_Image load_png(const QString& path, int longest_side = 0);
 
   HPDF_Page add_page(double width, double height);
 
@@ -77,6 +88,7 @@ class pdf_document {
   HPDF_Font helvetica_bold_ = nullptr;
   HPDF_Font unicode_ = nullptr;
   HPDF_Font unicode_bold_ = nullptr;
+  std::map<HPDF_Font, std::set<char16_t>> drawn_codes_;  // per embedded font
 };
 
 enum class align { left, centre, right };
@@ -110,11 +122,15 @@ class canvas {
   // the end of the text as `how` says.
   void draw_string(double x, double y, const QString& text, font_face face, double size,
                    align how = align::left);
+  void draw_string(double x, double y, const encoded_text& text, double size,
+                   align how = align::left);
 
   // Texts drawn between these two share one PDF text object; only text
   // drawing and colour changes may happen in between.
   void begin_text();
   void end_text();
+  // A text beyond the PDF library's string limit is drawn as far as the
+  // limit goes.
   void text_at(double x, double y, const encoded_text& text, double size);
 
  private:

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QTextBoundaryFinder>
+#include <cmath>
 
 #include "project/row_values.h"
 #include "report/flow.h"
@@ -21,6 +23,9 @@ constexpr double points_per_cm = 72 / 2.54;
 constexpr double a4_width = 21.0 * points_per_cm;   // 595.2756
 constexpr double a4_height = 29.7 * points_per_cm;  // 841.8898
 
+constexpr double footer_gap = 5;
+constexpr double print_dpi = 300;
+
 const paragraph_style heading_2{font_face::bold, 14, 18, 6};
 const paragraph_style heading_3{font_face::bold, 12, 15, 4};
 const paragraph_style body{font_face::regular, 10, 12, 0};
@@ -35,11 +40,36 @@ QStringList printed_cells(const QStringList& row) {
   return out;
 }
 
+// A Unicode font (regular or bold face): Windows' Segoe UI or Arial, else the
+// DejaVu Sans that an installation brings in _internal, else this machine's
+// DejaVu Sans; empty when there is none.
+QString find_unicode_font(bool bold) {
+  QStringList candidates;
+  const QString windows = QDir::fromNativeSeparators(qEnvironmentVariable("WINDIR"));
+  if (!windows.isEmpty()) {
+    candidates << windows + (bold ? QStringLiteral("/Fonts/segoeuib.ttf")
+                                  : QStringLiteral("/Fonts/segoeui.ttf"))
+               << windows + (bold ? QStringLiteral("/Fonts/arialbd.ttf")
+                                  : QStringLiteral("/Fonts/arial.ttf"));
+  }
+  if (QCoreApplication::instance()) {
+    candidates << QCoreApplication::applicationDirPath() +
+                      (bold ? QStringLiteral("/_internal/DejaVuSans-Bold.ttf")
+                            : QStringLiteral("/_internal/DejaVuSans.ttf"));
+  }
+  for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/local/share/fonts/"}) {
+    candidates << QString::fromLatin1(dir) + (bold ? QStringLiteral("DejaVuSans-Bold.ttf")
+                                                   : QStringLiteral("DejaVuSans.ttf"));
+  }
+  for (const QString& c : candidates) {
+    if (QFile::exists(c)) return c;
+  }
+  return {};
+}
+
 }  // namespace
 
 const QString FOOTER_WEB_ADDRESS = QStringLiteral(TRIDANO_FOOTER_WEB_ADDRESS);
-
-QString footer_web_address() { return FOOTER_WEB_ADDRESS; }
 
 const std::array<QString, column_count>& column_headings() {
   static const std::array<QString, column_count> headings{
@@ -63,32 +93,20 @@ const std::array<double, column_count>& column_widths() {
 }
 
 QString default_report_name(const QString& project_name) {
-  return QStringLiteral("Voltage Drop %1.pdf").arg(project_name);
-}
-
-QString find_unicode_font(bool bold) {
-  QStringList candidates;
-  const QString windows = QDir::fromNativeSeparators(qEnvironmentVariable("WINDIR"));
-  if (!windows.isEmpty()) {
-    candidates << windows + (bold ? QStringLiteral("/Fonts/segoeuib.ttf")
-                                  : QStringLiteral("/Fonts/segoeui.ttf"))
-               << windows + (bold ? QStringLiteral("/Fonts/arialbd.ttf")
-                                  : QStringLiteral("/Fonts/arial.ttf"));
+  const QString prefix = QStringLiteral("Voltage Drop ");
+  const QString suffix = QStringLiteral(".pdf");
+  qsizetype room = file_name_limit - prefix.toUtf8().size() - suffix.toUtf8().size();
+  if (project_name.toUtf8().size() <= room) return prefix + project_name + suffix;
+  // Whole characters (graphemes) of the name while they fit.
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, project_name);
+  qsizetype kept = 0;
+  for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
+    const qsizetype bytes = QStringView(project_name).mid(kept, end - kept).toUtf8().size();
+    if (bytes > room) break;
+    room -= bytes;
+    kept = end;
   }
-  // The font an installation brings along in its support folder.
-  if (QCoreApplication::instance()) {
-    candidates << QCoreApplication::applicationDirPath() +
-                      (bold ? QStringLiteral("/_internal/DejaVuSans-Bold.ttf")
-                            : QStringLiteral("/_internal/DejaVuSans.ttf"));
-  }
-  for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/local/share/fonts/"}) {
-    candidates << QString::fromLatin1(dir) + (bold ? QStringLiteral("DejaVuSans-Bold.ttf")
-                                                   : QStringLiteral("DejaVuSans.ttf"));
-  }
-  for (const QString& c : candidates) {
-    if (QFile::exists(c)) return c;
-  }
-  return {};
+  return prefix + project_name.left(kept) + suffix;
 }
 
 result<QByteArray, QString> render_report(const report_input& input) {
@@ -116,8 +134,13 @@ result<QByteArray, QString> render_report(const report_input& input) {
           "Calculations are based on max operating temperature (70°C for PVC / 90°C for XLPE)."),
       body, 6.5});
 
-  const report_doc decoration{input.project_name, input.clock, doc.load_png(input.logo_path)};
-  const page_frame a4{a4_width, a4_height, 40, 40, 90, 40};
+  // The logo is embedded with the pixels its box needs in print, not more.
+  const int logo_pixels = static_cast<int>(std::ceil(logo_box / 72 * print_dpi));
+  const report_doc decoration{input.project_name, input.clock,
+                              doc.load_png(input.logo_path, logo_pixels)};
+  // The flow ends a visible gap above the footer rule, so that a table's
+  // border or a line of text never runs into it.
+  const page_frame a4{a4_width, a4_height, 40, 40, 90, footer_rule_y + footer_gap};
   lay_out(doc, a4, flow, [&](canvas& c) { add_header_footer(c, decoration); });
   return doc.bytes();
 }

@@ -10,14 +10,13 @@
 #include <functional>
 #include <vector>
 
-#include "calc/result.h"
+#include "common/result.h"
 
 namespace report {
 
 // The maker's web address printed at the foot of every page, a constant of
 // the build.
 extern const QString FOOTER_WEB_ADDRESS;
-QString footer_web_address();
 
 // The report's own column headings and widths in points, one per printed cell
 // (cells 0 to 12 of a stage row).
@@ -31,19 +30,20 @@ struct report_input {
   QString totals_text;            // the totals line's text, printed as it is
   QString logo_path;              // a PNG; missing or unreadable: no logo
   std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };  // read per page
-  // TrueType fonts for texts that WinAnsi cannot show; empty: found with
-  // find_unicode_font() when such a text turns up.
+  // TrueType fonts for texts that WinAnsi cannot show; empty: one this
+  // machine has (Segoe UI or Arial on Windows, DejaVu Sans elsewhere).
   QString unicode_font_path;
   QString unicode_bold_font_path;
 };
 
-// "Voltage Drop {project}.pdf": the name the save dialog proposes.
-QString default_report_name(const QString& project_name);
+// The longest file name, in UTF-8 bytes, that the file systems in use take
+// (255 bytes; 255 UTF-16 units on Windows, which such a name never exceeds).
+inline constexpr qsizetype file_name_limit = 255;
 
-// A Unicode font (regular or bold face): Windows' Segoe UI or Arial, else the
-// DejaVu Sans that an installation brings in _internal, else this machine's
-// DejaVu Sans; empty when there is none.
-QString find_unicode_font(bool bold = false);
+// "Voltage Drop {project}.pdf": the name the save dialog and tridano-cli
+// report propose, with the project name cut short at a whole character where
+// the whole name would pass file_name_limit.
+QString default_report_name(const QString& project_name);
 
 // Lays the report out and writes it to `path` atomically: the file appears,
 // or replaces the one there, only once it is complete. The failure's text

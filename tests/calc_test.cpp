@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "qt_print.h"
+#include "test_names.h"
+#include "worked_examples.h"
 
 #include <cmath>
 #include <limits>
 
 #include "calc/cable_table.h"
 #include "calc/number.h"
+#include "calc/row_copy.h"
 #include "calc/stage.h"
 #include "calc/stage_list.h"
 #include "calc/totals.h"
@@ -14,6 +17,128 @@
 using namespace calc;
 
 namespace {
+
+// ---------------------------------------------------------------- copy of a row
+
+// The copy as "field=value" lines in the order the panel takes them; fields
+// the copy does not reach are left out.
+QStringList copy_lines(const row_copy& c) {
+  QStringList lines;
+  const std::pair<const char*, const std::optional<QString>*> fields[] = {
+      {"from", &c.from},
+      {"to", &c.to},
+      {"phase", &c.phase},
+      {"volts", &c.volts},
+      {"pf", &c.pf},
+      {"unit", &c.unit},
+      {"power", &c.power},
+      {"material", &c.material},
+      {"insulation", &c.insulation},
+      {"core_type", &c.core_type},
+      {"formation", &c.formation},
+      {"size", &c.size},
+      {"runs", &c.runs},
+      {"mv_amp", &c.mv_amp},
+      {"length", &c.length}};
+  for (const auto& [name, value] : fields)
+    if (*value) lines << QLatin1String(name) + u'=' + **value;
+  if (c.complete()) lines << QStringLiteral("complete");
+  return lines;
+}
+
+struct copy_case {
+  const char* name;
+  QStringList row;
+  QStringList expected;
+};
+
+class row_copy_test : public testing::TestWithParam<copy_case> {};
+
+TEST_P(row_copy_test, splits_the_cells_for_the_panel) {
+  EXPECT_EQ(copy_lines(copy_of_row(GetParam().row)), GetParam().expected);
+}
+
+const QStringList first_example_row{"Source",   "Load",   "3-Phase", "400.0",           "0.8",
+                                    "100.0 kW", "180.42", "1",       " 95 Copper/XLPE", "0.347",
+                                    "50.0",     "3.13",   "0.78",    "Multi-Core",      "Flat"};
+
+QStringList with_cell(QStringList row, cell c, const char* text) {
+  row[index_of(c)] = QString::fromUtf8(text);
+  return row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    rows, row_copy_test,
+    testing::Values(
+        copy_case{
+            "full_row",
+            first_example_row,
+            {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+             "power=100.0", "material=Copper", "insulation=XLPE", "core_type=Multi-Core",
+             "formation=Flat", "size=95", "runs=1", "mv_amp=0.347", "length=50.0", "complete"}},
+        copy_case{
+            "kva_load",
+            with_cell(first_example_row, cell::load, " 5.0 kVA "),
+            {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kVA",
+             "power=5.0", "material=Copper", "insulation=XLPE", "core_type=Multi-Core",
+             "formation=Flat", "size=95", "runs=1", "mv_amp=0.347", "length=50.0", "complete"}},
+        // Every "kW" goes, and a load naming neither unit counts as kVA.
+        copy_case{
+            "load_with_two_kw",
+            with_cell(first_example_row, cell::load, "1kW2kW"),
+            {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+             "power=12", "material=Copper", "insulation=XLPE", "core_type=Multi-Core",
+             "formation=Flat", "size=95", "runs=1", "mv_amp=0.347", "length=50.0", "complete"}},
+        copy_case{
+            "load_without_unit",
+            with_cell(first_example_row, cell::load, "7"),
+            {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kVA",
+             "power=7", "material=Copper", "insulation=XLPE", "core_type=Multi-Core",
+             "formation=Flat", "size=95", "runs=1", "mv_amp=0.347", "length=50.0", "complete"}},
+        copy_case{"older_thirteen_cells_keep_core_and_formation",
+                  first_example_row.mid(0, 13),
+                  {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+                   "power=100.0", "material=Copper", "insulation=XLPE", "size=95", "runs=1",
+                   "mv_amp=0.347", "length=50.0", "complete"}},
+        copy_case{"fourteen_cells_end_the_cable_block_at_the_formation",
+                  first_example_row.mid(0, 14),
+                  {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+                   "power=100.0", "material=Copper", "insulation=XLPE", "core_type=Multi-Core",
+                   "runs=1", "mv_amp=0.347", "length=50.0", "complete"}},
+        copy_case{"cable_without_a_second_piece_ends_the_block",
+                  with_cell(first_example_row, cell::cable, " nonsense "),
+                  {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+                   "power=100.0", "runs=1", "mv_amp=0.347", "length=50.0", "complete"}},
+        copy_case{"cable_without_insulation_keeps_the_material",
+                  with_cell(first_example_row, cell::cable, "95 Copper"),
+                  {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+                   "power=100.0", "material=Copper", "runs=1", "mv_amp=0.347", "length=50.0",
+                   "complete"}},
+        // Split at every single blank: two blanks leave an empty second piece.
+        copy_case{
+            "cable_with_two_blanks_gives_an_empty_material",
+            with_cell(first_example_row, cell::cable, "95  Copper/XLPE"),
+            {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+             "power=100.0", "material=", "runs=1", "mv_amp=0.347", "length=50.0", "complete"}},
+        copy_case{"row_ending_before_the_load",
+                  {"C", "D", "1-Phase", "230"},
+                  {"from=C", "to=D", "phase=1-Phase", "volts=230"}},
+        // Cell 6 (current) is not copied; a row without runs ends after the load.
+        copy_case{"row_ending_at_the_current",
+                  first_example_row.mid(0, 7),
+                  {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+                   "power=100.0"}},
+        copy_case{"row_ending_before_the_cable",
+                  first_example_row.mid(0, 8),
+                  {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+                   "power=100.0", "runs=1"}},
+        copy_case{"row_ending_before_the_length",
+                  first_example_row.mid(0, 10),
+                  {"from=Source", "to=Load", "phase=3-Phase", "volts=400.0", "pf=0.8", "unit=kW",
+                   "power=100.0", "material=Copper", "insulation=XLPE", "size=95", "runs=1",
+                   "mv_amp=0.347"}},
+        copy_case{"empty_row", {}, {}}),
+    test_names::by_name{});
 
 // ---------------------------------------------------------------- cable table
 
@@ -65,7 +190,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // a blank instead of the hyphen takes the four-key path and misses
                     lookup_case{"Single Core", "Copper", "PVC", "Flat", "4", std::nullopt},
                     lookup_case{"Single-Core", "Copper", "PVC", "", "4", std::nullopt},
-                    lookup_case{"Multi-Core", "Gold", "PVC", "", "16", std::nullopt}));
+                    lookup_case{"Multi-Core", "Gold", "PVC", "", "16", std::nullopt}),
+    [](const testing::TestParamInfo<lookup_case>& case_info) {
+      const lookup_case& c = case_info.param;
+      return test_names::name_of({c.core, c.material, c.insulation, c.formation, c.size});
+    });
 
 TEST(cable_table, holds_182_figures_in_four_size_ranges) {
   cable_table db;
@@ -188,7 +317,10 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{"0x10", std::nullopt}, parse_case{"1 000", std::nullopt},
         parse_case{"--1", std::nullopt}, parse_case{"infinit", std::nullopt},
         parse_case{"nan1", std::nullopt}, parse_case{"²", std::nullopt},
-        parse_case{"½", std::nullopt}, parse_case{"1.5V", std::nullopt}));
+        parse_case{"½", std::nullopt}, parse_case{"1.5V", std::nullopt}),
+    [](const testing::TestParamInfo<parse_case>& case_info) {
+      return test_names::name_of(case_info.param.text);
+    });
 
 TEST(number_text, shortest_text_that_reads_back) {
   struct c {
@@ -280,77 +412,40 @@ TEST(validate_numbers, field_rule) {
 
 // ------------------------------------------------------------- compute_stage
 
-form_values start_values() {
+form_values values_of(const worked::example& e) {
   form_values v;
-  v.from = QStringLiteral("Source");
-  v.to = QStringLiteral("Load");
-  v.phase = QStringLiteral("3-Phase");
-  v.voltage = QStringLiteral("400");
-  v.unit = QStringLiteral("kW");
-  v.power = QStringLiteral("100");
-  v.power_factor = QStringLiteral("0.8");
-  v.material = QStringLiteral("Copper");
-  v.core_type = QStringLiteral("Multi-Core");
-  v.insulation = QStringLiteral("XLPE");
-  v.formation = QStringLiteral("Flat");
-  v.size = QStringLiteral("95");
-  v.mv_amp = QStringLiteral("0.347");
-  v.length = QStringLiteral("50");
-  v.runs = QStringLiteral("1");
+  v.from = QString::fromUtf8(e.from);
+  v.to = QString::fromUtf8(e.to);
+  v.phase = QString::fromUtf8(e.phase);
+  v.voltage = QString::fromUtf8(e.voltage);
+  v.unit = QString::fromUtf8(e.unit);
+  v.power = QString::fromUtf8(e.power);
+  v.power_factor = QString::fromUtf8(e.power_factor);
+  v.material = QString::fromUtf8(e.material);
+  v.core_type = QString::fromUtf8(e.core_type);
+  v.insulation = QString::fromUtf8(e.insulation);
+  v.formation = QString::fromUtf8(e.formation);
+  v.size = QString::fromUtf8(e.size);
+  v.mv_amp = QString::fromUtf8(e.figure());
+  v.length = QString::fromUtf8(e.length);
+  v.runs = QString::fromUtf8(e.runs);
   return v;
 }
 
-struct example {
-  const char* name;
-  void (*edit)(form_values&);
-  QStringList row;
-};
+// The first worked example: the panel as most cases start from.
+form_values start_values() { return values_of(worked::examples[0]); }
 
-TEST(compute_stage, worked_examples) {
-  const example examples[] = {
-      {"three-phase kW",
-       [](form_values&) {},
-       {"Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "1", " 95 Copper/XLPE",
-        "0.347", "50.0", "3.13", "0.78", "Multi-Core", "Flat"}},
-      {"three-phase kVA",
-       [](form_values& v) { v.unit = QStringLiteral("kVA"); },
-       {"Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kVA", "144.34", "1", " 95 Copper/XLPE",
-        "0.347", "50.0", "2.50", "0.63", "Multi-Core", "Flat"}},
-      {"single-phase aluminium",
-       [](form_values& v) {
-         v.phase = QStringLiteral("1-Phase");
-         v.voltage = QStringLiteral("230");
-         v.power = QStringLiteral("5");
-         v.unit = QStringLiteral("kVA");
-         v.power_factor = QStringLiteral("0.9");
-         v.core_type = QStringLiteral("Single-Core");
-         v.material = QStringLiteral("Aluminium");
-         v.size = QStringLiteral("16");
-         v.insulation = QStringLiteral("PVC");
-         v.formation = QStringLiteral("Trefoil");
-         v.mv_amp = QStringLiteral("3.283");
-         v.length = QStringLiteral("30");
-         v.runs = QStringLiteral("2.7");
-       },
-       {"Source", "Load", "1-Phase", "230.0", "0.9", "5.0 kVA", "21.74", "2", " 16 Aluminium/PVC",
-        "3.283", "30.0", "1.07", "0.47", "Single-Core", "Trefoil"}},
-      {"typed figure",
-       [](form_values& v) {
-         v.mv_amp = QStringLiteral("0.9570");
-         v.length = QStringLiteral("120");
-         v.runs = QStringLiteral("2");
-       },
-       {"Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "2", " 95 Copper/XLPE",
-        "0.957", "120.0", "10.36", "2.59", "Multi-Core", "Flat"}},
-  };
-  for (const example& e : examples) {
-    form_values v = start_values();
-    e.edit(v);
-    auto row = compute_stage(v);
-    ASSERT_TRUE(row) << e.name << ": " << row.error().text.toStdString();
-    EXPECT_EQ(*row, e.row) << e.name << "\n got: " << row->join(u'|').toStdString();
-  }
+class worked_example : public ::testing::TestWithParam<worked::example> {};
+
+TEST_P(worked_example, computes_the_row) {
+  const worked::example& e = GetParam();
+  auto row = compute_stage(values_of(e));
+  ASSERT_TRUE(row) << row.error().text.toStdString();
+  EXPECT_EQ(*row, e.row()) << " got: " << row->join(u'|').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(compute_stage, worked_example, ::testing::ValuesIn(worked::examples),
+                         worked::example_name{});
 
 TEST(compute_stage, run_count) {
   struct c {
@@ -516,38 +611,24 @@ class recording_observer : public stage_list_observer {
 
 QStringList cells(const char* tag) { return {QString::fromLatin1(tag)}; }
 
-TEST(stage_list, identity_survives_replacement_and_order_is_arrival) {
+TEST(stage_list, take_range_hands_over_one_block) {
   stage_list list;
   recording_observer obs;
+  std::vector<row_id> ids;
+  for (const char* t : {"0", "1", "2", "3"}) ids.push_back(list.append(cells(t)));
   list.set_observer(&obs);
-  const row_id a = list.append(cells("a"));
-  const row_id b = list.append(cells("b"));
-  const row_id c = list.append(cells("c"));
-  EXPECT_NE(a, b);
-
-  // Row 2 of 3 selected: replaced in place, keeps its identity.
-  auto p = list.place(cells("B"), {b});
-  EXPECT_TRUE(p.replaced);
-  EXPECT_EQ(p.index, 1);
-  EXPECT_EQ(p.id, b);
-  EXPECT_EQ(list.at(1).cells, cells("B"));
-  EXPECT_EQ(list.index_of(b), 1);
-
-  // Rows 1 and 3 selected, given in any order: the first in list order is replaced.
-  p = list.place(cells("A"), {c, a});
-  EXPECT_EQ(p.id, a);
-  EXPECT_EQ(list.at(0).cells, cells("A"));
-  EXPECT_EQ(list.at(2).cells, cells("c"));
-
-  // No selection (or a stale one): appended.
-  p = list.place(cells("d"), {});
-  EXPECT_FALSE(p.replaced);
-  EXPECT_EQ(p.index, 3);
-  p = list.place(cells("e"), {9999});
-  EXPECT_FALSE(p.replaced);
-  EXPECT_EQ(list.size(), 5);
-
-  EXPECT_EQ(obs.log.join(u' '), QStringLiteral("+0-0 + +1-1 + +2-2 + c1 c0 +3-3 + +4-4 +"));
+  const std::vector<stage_list_row> taken = list.take_range(1, 2);
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(taken[0].cells, cells("1"));
+  EXPECT_EQ(taken[1].id, ids[2]);
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_EQ(list.at(1).id, ids[3]);
+  EXPECT_EQ(obs.log.join(u' '), QStringLiteral("-1-2 -"));
+  // Positions outside the list take nothing and tell nothing.
+  for (const auto& [first, last] : {std::pair{-1, 0}, {1, 2}, {1, 0}})
+    EXPECT_TRUE(list.take_range(first, last).empty()) << first << " " << last;
+  EXPECT_EQ(list.size(), 2);
+  EXPECT_EQ(obs.log.size(), 2);
 }
 
 TEST(stage_list, remove_closes_gaps_and_reports_blocks) {

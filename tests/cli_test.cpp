@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "qt_print.h"
+#include "worked_examples.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include "cli/command_line.h"
+#include "cli/run.h"
+#include "cli/stage_options.h"
+#include "common/version.h"
 
 namespace {
 
@@ -33,33 +39,69 @@ QString text_lines(const QByteArray& bytes) {
   return text;
 }
 
-run_result run_cli(const QStringList& args, const QString& working_dir = QString()) {
+struct raw_result {
+  int status;
+  QByteArray out;
+  QString err;
+};
+
+// Runs the program with `input` on its standard input, which is then closed.
+raw_result run_cli_bytes(const QStringList& args, const QString& working_dir = QString(),
+                         const QByteArray& input = QByteArray()) {
   QProcess p;
   if (!working_dir.isEmpty()) p.setWorkingDirectory(working_dir);
   p.start(QStringLiteral(TRIDANO_CLI), args);
+  p.waitForStarted(60000);
+  p.write(input);
+  p.closeWriteChannel();
   p.waitForFinished(60000);
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          text_lines(p.readAllStandardOutput()), text_lines(p.readAllStandardError())};
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+          text_lines(p.readAllStandardError())};
+}
+
+run_result run_cli(const QStringList& args, const QString& working_dir = QString(),
+                   const QByteArray& input = QByteArray()) {
+  raw_result r = run_cli_bytes(args, working_dir, input);
+  return {r.status, text_lines(r.out), r.err};
 }
 
 QStringList split_args(const char* line) {
   return QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
 }
 
+// The options that give `e`'s stage, every input named.
+QStringList options_of(const worked::example& e) {
+  QStringList out{
+      "--from",     e.from,        "--to",       e.to,       "--phase", e.phase,  "--voltage",
+      e.voltage,    "--power",     e.power,      "--unit",   e.unit,    "--pf",   e.power_factor,
+      "--core",     e.core_type,   "--material", e.material, "--size",  e.size,   "--insulation",
+      e.insulation, "--formation", e.formation,  "--length", e.length,  "--runs", e.runs};
+  if (e.typed_figure) out << "--mv-amp" << e.typed_figure;
+  return out;
+}
+
+// The row as `calc --json` prints it.
+QString json_row(const worked::example& e) {
+  QStringList quoted;
+  for (const QString& c : e.row()) quoted << u'"' + c + u'"';
+  return u'[' + quoted.join(QStringLiteral(", ")) + u']';
+}
+
 TEST(cli_calc, worked_examples_as_json) {
+  for (const worked::example& e : worked::examples) {
+    auto r = run_cli(QStringList{"calc"} + options_of(e) + QStringList{"--json"});
+    EXPECT_EQ(r.status, 0) << e.name << "\n" << r.err.toStdString();
+    EXPECT_EQ(r.out, json_row(e) + u'\n') << e.name;
+  }
+}
+
+TEST(cli_calc, defaults_and_option_values_as_json) {
   struct c {
     const char* args;
     const char* cells;
   };
   const c cases[] = {
-      {"calc --power 100 --size 95 --from Source --to Load --json",
-       R"(["Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "1", " 95 Copper/XLPE", "0.347", "50.0", "3.13", "0.78", "Multi-Core", "Flat"])"},
-      {"calc --power 100 --size 95 --from Source --to Load --unit kVA --json",
-       R"(["Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kVA", "144.34", "1", " 95 Copper/XLPE", "0.347", "50.0", "2.50", "0.63", "Multi-Core", "Flat"])"},
-      {"calc --from Source --to Load --phase 1-Phase --voltage 230 --power 5 --unit kVA --pf 0.9 "
-       "--core Single-Core --material Aluminium --size 16 --insulation PVC --formation Trefoil "
-       "--length 30 --runs 2.7 --json",
-       R"(["Source", "Load", "1-Phase", "230.0", "0.9", "5.0 kVA", "21.74", "2", " 16 Aluminium/PVC", "3.283", "30.0", "1.07", "0.47", "Single-Core", "Trefoil"])"},
+      // a value joined to its option by '='
       {"calc --power 100 --size 95 --from Source --to Load --mv-amp 0.9570 --length 120 --runs=2 "
        "--json",
        R"(["Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW", "180.42", "2", " 95 Copper/XLPE", "0.957", "120.0", "10.36", "2.59", "Multi-Core", "Flat"])"},
@@ -112,8 +154,17 @@ TEST(cli_calc, failures_and_usage_errors) {
       {"calc --power 1 --voltage 0 --pf inf --json", 1, "Error: An unexpected error occurred:",
        "{\"kind\": \"error\", \"title\": \"Error\", \"message\": \"An unexpected error occurred: "
        "division by zero\"}\n"},
-      // an unknown cable has no figure: the field stays empty, as in the panel
-      {"calc --power 1 --size 7", 1, "Please enter a valid number for mV/AMP/Meter.", ""},
+      // a size the table does not hold for the cable is named with the sizes it holds
+      {"calc --power 1 --size 96", 2,
+       "the cable table has no size \"96\" for Multi-Core Copper cable; its sizes are 1.5, 2.5, "
+       "4, 6, 10, 16, 25, 35, 50, 70, 95, 120,",
+       ""},
+      {"calc --power 1 --core Single-Core --material Aluminium --size 10", 2,
+       "no size \"10\" for Single-Core Aluminium cable; its sizes are 16, 25,", ""},
+      {"calc --power 1 --material Gold --size 95", 2, "no size \"95\" for Multi-Core Gold cable",
+       ""},
+      // with no size given, an unknown material has no figure: the field stays empty
+      {"calc --power 1 --material Gold", 1, "Please enter a valid number for mV/AMP/Meter.", ""},
       // the numeric-field rule refuses these before any calculation
       {"calc --power 1 --voltage -5", 2, "--voltage", ""},
       {"calc --power 1e", 2, "\"1e\"", ""},
@@ -225,41 +276,26 @@ TEST(cli_project, add_then_show_round_trips_the_worked_examples) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath("PLANT.tdn");
-  const char* const adds[] = {
-      "--power 100 --size 95 --from Source --to Load --project Plant",
-      "--power 100 --size 95 --from Source --to Load --unit kVA",
-      "--from Source --to Load --phase 1-Phase --voltage 230 --power 5 --unit kVA --pf 0.9 "
-      "--core Single-Core --material Aluminium --size 16 --insulation PVC --formation Trefoil "
-      "--length 30 --runs 2.7",
-      // back to the first row's choices, which the file no longer holds
-      "--power 100 --size 95 --from Source --to Load --mv-amp 0.9570 --length 120 --runs 2 --phase "
-      "3-Phase "
-      "--unit kW --core Multi-Core --material Copper --insulation XLPE --formation Flat",
-  };
-  for (const char* a : adds) {
-    auto r = run_cli(QStringList{QStringLiteral("add"), path} + split_args(a));
-    ASSERT_EQ(r.status, 0) << a << "\n" << r.err.toStdString();
+  // Every add names all its choices: the file keeps only the last add's.
+  for (const worked::example& e : worked::examples) {
+    QStringList args = QStringList{QStringLiteral("add"), path} + options_of(e);
+    if (&e == &worked::examples.front())
+      args << "--project"
+           << "Plant";
+    auto r = run_cli(args);
+    ASSERT_EQ(r.status, 0) << e.name << "\n" << r.err.toStdString();
   }
   const QJsonObject shown = show_json(path);
   const QJsonArray rows = shown["table_data"].toArray();
   ASSERT_EQ(rows.size(), 4);
-  EXPECT_EQ(strings(rows[0]), (QStringList{"Source", "Load", "3-Phase", "400.0", "0.8", "100.0 kW",
-                                           "180.42", "1", " 95 Copper/XLPE", "0.347", "50.0",
-                                           "3.13", "0.78", "Multi-Core", "Flat"}));
-  EXPECT_EQ(strings(rows[1])[5], "100.0 kVA");
-  EXPECT_EQ(strings(rows[1]).mid(11, 2), (QStringList{"2.50", "0.63"}));
-  EXPECT_EQ(strings(rows[2]), (QStringList{"Source", "Load", "1-Phase", "230.0", "0.9", "5.0 kVA",
-                                           "21.74", "2", " 16 Aluminium/PVC", "3.283", "30.0",
-                                           "1.07", "0.47", "Single-Core", "Trefoil"}));
-  EXPECT_EQ(strings(rows[3]).mid(6, 7),
-            (QStringList{"180.42", "2", " 95 Copper/XLPE", "0.957", "120.0", "10.36", "2.59"}));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(strings(rows[i]), worked::examples[i].row()) << i;
 
   const QJsonObject context = shown["project_context"].toObject();
   EXPECT_EQ(context["project_name"].toString(), "Plant");  // kept from the first add
   EXPECT_EQ(context["p_unit"].toString(), "kW");
   EXPECT_EQ(context["core_type"].toString(), "Multi-Core");
   const QJsonObject totals = shown["totals"].toObject();
-  EXPECT_EQ(totals["text"].toString(), "Total VD: 17.06 V (4.47%)");
+  EXPECT_EQ(totals["text"].toString(), worked::all_four_total);
   EXPECT_DOUBLE_EQ(totals["percent"].toDouble(), 4.47);
   EXPECT_EQ(totals["colour"].toString(), "white");
 
@@ -329,6 +365,8 @@ TEST(cli_project, failed_add_changes_no_file) {
       {{"add", good, "--power", "1", "--colour", "red"}, 2, "--colour"},
       {{"add", good, "--power", "1", "--project"}, 2, "--project"},
       {{"add", good, "--power", "-1"}, 2, "--power"},
+      {{"add", good, "--power", "1", "other.tdn"}, 2, "unknown argument other.tdn"},
+      {{"add", good, "--power", "1", "--size", "96"}, 2, "no size \"96\""},
   };
   for (const c& x : cases) {
     r = run_cli(x.args);
@@ -354,6 +392,9 @@ TEST(cli_project, show_lists_context_rows_and_totals) {
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   const QStringList lines = r.out.split(u'\n');
   EXPECT_EQ(lines[0].simplified(), QString::fromUtf8("Project name: Pl\xc3\xa4nt"));
+  // --json is read by people too: the name is not escaped
+  EXPECT_TRUE(run_cli({"show", path, "--json"})
+                  .out.contains(QString::fromUtf8("{\"project_name\": \"Pl\xc3\xa4nt\", ")));
   EXPECT_TRUE(r.out.contains(QRegularExpression("\nCore type: +Multi-Core\n")));
   EXPECT_TRUE(
       r.out.contains(QRegularExpression("\nFrom +To +Phase +Volt \\(V\\) .* VD \\(%\\)\n")));
@@ -421,8 +462,12 @@ TEST(cli_report, default_name_in_the_current_folder_and_usage_errors) {
     const char* project;
     const char* file;
   };
+  // A name that would pass the 255-byte file name limit is shortened.
+  const std::string long_name(300, 'N');
+  const std::string long_file = "Voltage Drop " + long_name.substr(0, 255 - 17) + ".pdf";
   const c cases[] = {
       {"Plant A", "Voltage Drop Plant A.pdf"},
+      {long_name.c_str(), long_file.c_str()},
       {"", "Voltage Drop .pdf"},
       // a name from the file cannot send the report into another folder
       {"../escaped", "Voltage Drop .._escaped.pdf"},
@@ -464,6 +509,280 @@ TEST(cli_report, default_name_in_the_current_folder_and_usage_errors) {
       EXPECT_EQ(r.err.count(QLatin1Char(10)), 1) << "one-line hint";
     }
   }
+}
+
+}  // namespace
+
+// --- the parts of the program, without a process -----------------------------
+
+namespace {
+
+const std::vector<cli::option> sample_options{
+    {{"from"}, "VALUE", "where the stage begins"},
+    {{"o", "output"}, "OUT", "where to write"},
+    {{"json"}, {}, "JSON"},
+};
+
+TEST(cli_command_line, reads_values_flags_and_arguments) {
+  struct c {
+    const char* name;
+    QStringList args;
+    QString from;  // the value of --from
+    QString output;
+    bool json;
+    QStringList positional;
+  };
+  const c cases[] = {
+      {"value in the next argument", {"--from", "A"}, "A", "", false, {}},
+      {"value joined by an equals sign", {"--from=A=B"}, "A=B", "", false, {}},
+      {"value that looks like an option", {"--from", "--help"}, "--help", "", false, {}},
+      {"value that is a negative number", {"--from", "-5"}, "-5", "", false, {}},
+      {"empty value", {"--from="}, "", "", false, {}},
+      {"the last of a repeated option", {"--from", "A", "--from", "B"}, "B", "", false, {}},
+      {"short and long names of one option", {"-o", "x.pdf"}, "", "x.pdf", false, {}},
+      {"flag", {"--json"}, "", "", true, {}},
+      {"lone dash is an argument", {"-", "--json"}, "", "", true, {"-"}},
+      {"arguments between options", {"a", "--json", "b"}, "", "", true, {"a", "b"}},
+      {"double dash ends the options", {"--", "--json"}, "", "", false, {"--json"}},
+  };
+  for (const c& x : cases) {
+    SCOPED_TRACE(x.name);
+    auto line = cli::command_line::parse(x.args, sample_options);
+    ASSERT_TRUE(line.ok()) << line.error().toStdString();
+    EXPECT_EQ(line->value("from"), x.from);
+    EXPECT_EQ(line->value("output"), x.output);
+    EXPECT_EQ(line->is_set("json"), x.json);
+    EXPECT_EQ(line->positional(), x.positional);
+    EXPECT_FALSE(line->asks_for_help());
+  }
+}
+
+TEST(cli_command_line, usage_errors_name_the_option_as_given) {
+  struct c {
+    const char* name;
+    QStringList args;
+    QString error;
+  };
+  const c cases[] = {
+      {"unknown long option", {"--colour", "red"}, "unknown option --colour"},
+      {"unknown single-dash word", {"-colour"}, "unknown option -colour"},
+      {"unknown option after a good one", {"--from", "A", "--to", "B"}, "unknown option --to"},
+      {"missing value at the end", {"--json", "--from"}, "option --from needs a value"},
+      {"missing value of a short option", {"-o"}, "option -o needs a value"},
+      {"flag given a value", {"--json=yes"}, "option --json takes no value"},
+      {"help given a value", {"--help=x"}, "option --help takes no value"},
+  };
+  for (const c& x : cases) {
+    SCOPED_TRACE(x.name);
+    auto line = cli::command_line::parse(x.args, sample_options);
+    ASSERT_FALSE(line.ok());
+    EXPECT_EQ(line.error(), x.error);
+  }
+}
+
+TEST(cli_command_line, help_counts_only_as_an_option_of_its_own) {
+  struct c {
+    const char* name;
+    QStringList args;
+    bool help;
+  };
+  const c cases[] = {
+      {"long form", {"--help"}, true},
+      {"short form", {"-h"}, true},
+      {"after other arguments", {"x.tdn", "--json", "-h"}, true},
+      {"beside an unknown option", {"--colour", "--help"}, true},
+      {"beside a missing value", {"--help", "--from"}, true},
+      {"as the value of an option", {"--from", "--help"}, false},
+      {"as a joined value", {"--from=-h", "-o", "--help"}, false},
+      {"after a double dash", {"--", "--help"}, false},
+      {"as a word of its own", {"help"}, false},
+      {"as the start of another option", {"--helpful"}, false},
+  };
+  for (const c& x : cases) {
+    SCOPED_TRACE(x.name);
+    EXPECT_EQ(cli::asks_for_help(x.args, sample_options), x.help);
+  }
+}
+
+TEST(cli_command_line, help_lines_in_one_column) {
+  EXPECT_EQ(
+      cli::options_help({{{"o", "output"}, "OUT.pdf", "where to write\n\"-\": standard output"},
+                         {{"json"}, {}, "JSON"}}),
+      "  -o, --output OUT.pdf  where to write\n"
+      "                        \"-\": standard output\n"
+      "  --json                JSON\n");
+}
+
+// The stage options read against the stage options alone.
+result<calc::form_values, QString> stage_values_of(const QStringList& args,
+                                                   const project::project_context& defaults = {}) {
+  auto line = cli::command_line::parse(args, cli::stage_options());
+  if (!line) return failed{line.error()};
+  return cli::stage_values(*line, defaults);
+}
+
+TEST(cli_stage_options, start_from_the_panel_and_the_defaults) {
+  auto v = stage_values_of({});
+  ASSERT_TRUE(v.ok()) << v.error().toStdString();
+  EXPECT_EQ(v->power, "");
+  EXPECT_EQ((QStringList{v->voltage, v->power_factor, v->length, v->runs}),
+            (QStringList{"400", "0.8", "50", "1"}));
+  EXPECT_EQ(
+      (QStringList{v->phase, v->unit, v->material, v->core_type, v->insulation, v->formation}),
+      (QStringList{"3-Phase", "kW", "Copper", "Multi-Core", "XLPE", "Flat"}));
+  EXPECT_EQ(v->size, "1.5");  // the first size of the cable
+  EXPECT_EQ(v->mv_amp, "20.341");
+
+  // A file's choices stand in for the panel's; options still win.
+  project::project_context file;
+  file.project_name = "not read";
+  file.phase = "1-Phase";
+  file.material = "Aluminium";
+  file.core_type = "Single-Core";
+  file.insulation = "PVC";
+  file.formation = "Trefoil";
+  v = stage_values_of({"--phase", "3-Phase"}, file);
+  ASSERT_TRUE(v.ok()) << v.error().toStdString();
+  EXPECT_EQ(v->phase, "3-Phase");
+  EXPECT_EQ(v->core_type, "Single-Core");
+  EXPECT_EQ(v->size, "16");
+  EXPECT_EQ(v->mv_amp, "3.283");  // Single-Core Aluminium 16 PVC Trefoil
+}
+
+TEST(cli_stage_options, sizes_figures_and_numbers) {
+  struct c {
+    const char* name;
+    QStringList args;
+    QString size;    // when the options are taken
+    QString mv_amp;  // when the options are taken
+    QString error;   // a part of the usage error, when they are not
+  };
+  const c cases[] = {
+      {"size the table holds", {"--size", "95"}, "95", "0.347", {}},
+      {"size in another letter case of the cable",
+       {"--size=16", "--core", "single-core", "--material", "ALUMINIUM", "--formation", "Trefoil"},
+       "16",
+       "3.5",
+       {}},
+      {"typed figure over the table's", {"--size", "95", "--mv-amp", "0.9570"}, "95", "0.9570", {}},
+      {"typed figure for a size the table lacks", {"--size", "96", "--mv-amp", "1"}, "96", "1", {}},
+      {"size the table lacks", {"--size", "96"}, {}, {}, "no size \"96\" for Multi-Core Copper"},
+      {"size of another material",
+       {"--size", "1.5", "--material", "Aluminium"},
+       {},
+       {},
+       "its sizes are 16, 25, 35,"},
+      {"size with blanks", {"--size", " 95"}, {}, {}, "no size \" 95\""},
+      {"negative number", {"--voltage", "-5"}, {}, {}, "option --voltage: \"-5\""},
+      {"exponent without digits", {"--power=1e"}, {}, {}, "option --power: \"1e\""},
+      {"not a number", {"--runs", "nan"}, {}, {}, "option --runs"},
+      {"refused figure", {"--size", "96", "--mv-amp", "-1"}, {}, {}, "option --mv-amp"},
+  };
+  for (const c& x : cases) {
+    SCOPED_TRACE(x.name);
+    auto v = stage_values_of(x.args);
+    if (x.error.isEmpty()) {
+      ASSERT_TRUE(v.ok()) << v.error().toStdString();
+      EXPECT_EQ(v->size, x.size);
+      EXPECT_EQ(v->mv_amp, x.mv_amp);
+    } else {
+      ASSERT_FALSE(v.ok());
+      EXPECT_TRUE(v.error().contains(x.error)) << v.error().toStdString();
+    }
+  }
+}
+
+TEST(cli_arguments, keep_every_character_of_the_system_arguments) {
+#ifdef Q_OS_WIN
+  GTEST_SKIP() << "Qt reads the wide command line there";
+#else
+  char program[] = "tridano-cli";
+  char marked[] = "\xEF\xBB\xBFY";
+  char inside[] = "a\xEF\xBB\xBF";
+  char twice[] = "\xEF\xBB\xBF\xEF\xBB\xBF";
+  char empty[] = "";
+  char umlaut[] = "Pl\xC3\xA4nt";
+  char* argv[] = {program, marked, inside, twice, empty, umlaut};
+  EXPECT_EQ(cli::command_arguments(6, argv),
+            (QStringList{QStringLiteral(u"\uFEFFY"), QStringLiteral(u"a\uFEFF"),
+                         QStringLiteral(u"\uFEFF\uFEFF"), "", QStringLiteral(u"Pl\u00E4nt")}));
+#endif
+}
+
+}  // namespace
+
+// --- the conventions of command-line programs --------------------------------
+
+namespace {
+
+TEST(cli_program, prints_its_version) {
+  for (const char* option : {"--version", "-V"}) {
+    auto r = run_cli({option});
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.out, "tridano-cli " + CURRENT_VERSION + "\n") << option;
+    EXPECT_EQ(r.err, "");
+  }
+  auto r = run_cli({"--help"});
+  EXPECT_TRUE(r.out.contains("--version"));
+  r = run_cli({"--verbose"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.err.contains("unknown option --verbose")) << r.err.toStdString();
+}
+
+TEST(cli_program, show_reads_the_project_from_standard_input) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("p.tdn");
+  ASSERT_EQ(run_cli({"add", path, "--power", "100", "--size", "95", "--project", "Piped"}).status,
+            0);
+  const QByteArray project = file_bytes(path);
+  auto from_file = run_cli({"show", path, "--json"});
+  auto piped = run_cli({"show", "-", "--json"}, dir.path(), project);
+  EXPECT_EQ(piped.status, 0) << piped.err.toStdString();
+  EXPECT_EQ(piped.out, from_file.out);
+  EXPECT_TRUE(piped.out.contains("\"Piped\""));
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("-")));
+
+  // A piped document is held to the same checks as a file.
+  piped = run_cli({"show", "-"}, dir.path(), "\xEF\xBB\xBF[]");
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_TRUE(piped.err.startsWith("Could not load data: ")) << piped.err.toStdString();
+  piped = run_cli({"show", "-"}, dir.path(), "");
+  EXPECT_EQ(piped.status, 1);
+}
+
+TEST(cli_program, report_writes_the_pdf_to_standard_output) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString project = dir.filePath("p.tdn");
+  ASSERT_EQ(run_cli({"add", project, "--power", "1", "--project", "Out"}).status, 0);
+  const QString work = dir.filePath("work");
+  ASSERT_TRUE(QDir().mkpath(work));
+  for (const QStringList& output : {QStringList{"-o", "-"}, QStringList{"--output=-"}}) {
+    auto r = run_cli_bytes(QStringList{"report", project} + output, work);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("%PDF-")) << output.join(' ').toStdString();
+    EXPECT_TRUE(r.out.trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(QDir(work).isEmpty()) << "no file named \"-\"";
+  }
+}
+
+TEST(cli_program, arguments_keep_a_leading_byte_order_mark) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("p.tdn");
+  const QString marked = QStringLiteral(u"\uFEFFY");
+  auto r = run_cli({"add", path, "--power", "1", "--from", marked, "--project", marked});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith(QStringLiteral(u"Stage 1 added: \uFEFFY -> ")))
+      << r.out.toStdString();
+  const QByteArray saved = file_bytes(path);
+  EXPECT_TRUE(saved.contains("\"project_name\": \"\\ufeffY\"")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("\n            \"\\ufeffY\",\n")) << saved.toStdString();
+  // and the next add, which loads the file, keeps them too
+  ASSERT_EQ(run_cli({"add", path, "--power", "2"}).status, 0);
+  EXPECT_EQ(file_bytes(path).count("\\ufeffY"), 2);
 }
 
 }  // namespace

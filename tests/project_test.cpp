@@ -1,29 +1,33 @@
 #include <gtest/gtest.h>
 
 #include "qt_print.h"
+#include "test_names.h"
+#include "worked_examples.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <csignal>
+#include <algorithm>
+#include <cstring>
+#include <future>
 #include <iterator>
-#include <system_error>
-#include <thread>
 #ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
+#include "project/json_text.h"
 #include "project/project_file.h"
 #include "project/row_values.h"
 
 namespace {
 
-const QStringList first_example = {"Source",   "Load",   "3-Phase", "400.0",           "0.8",
-                                   "100.0 kW", "180.42", "1",       " 95 Copper/XLPE", "0.347",
-                                   "50.0",     "3.13",   "0.78",    "Multi-Core",      "Flat"};
+const QStringList first_example = worked::examples[0].row();
 
 const char* const default_context_lines =
     "{\n"
@@ -63,6 +67,41 @@ QString row_json(const QString& vd, const QString& percent, int cells = 15) {
   return "[" + parts.join(", ") + "]";
 }
 
+// A device that takes or gives `limit` bytes and then fails, as a full disk
+// or a broken medium does. Written bytes go on to `target` when there is one.
+class failing_device : public QIODevice {
+ public:
+  failing_device(qint64 limit, QByteArray data = {}, QIODevice* target = nullptr)
+      : limit_(limit), data_(std::move(data)), target_(target) {}
+  qint64 moved() const { return moved_; }
+
+ protected:
+  qint64 readData(char* out, qint64 max) override {
+    const qint64 n = std::min({max, limit_ - moved_, qint64(data_.size()) - moved_});
+    if (n <= 0 && moved_ < data_.size()) return fail("the medium cannot be read");
+    if (n <= 0) return -1;
+    std::memcpy(out, data_.constData() + moved_, static_cast<std::size_t>(n));
+    moved_ += n;
+    return n;
+  }
+  qint64 writeData(const char* in, qint64 n) override {
+    if (moved_ + n > limit_) return fail("the disk is full");
+    if (target_ && target_->write(in, n) != n) return fail(target_->errorString());
+    moved_ += n;
+    return n;
+  }
+
+ private:
+  qint64 fail(const QString& why) {
+    setErrorString(why);
+    return -1;
+  }
+  qint64 limit_;
+  QByteArray data_;
+  QIODevice* target_;
+  qint64 moved_ = 0;
+};
+
 }  // namespace
 
 // --- Cell values --------------------------------------------------------------
@@ -98,7 +137,54 @@ INSTANTIATE_TEST_SUITE_P(
                     cell_case{u"000", true, u"0"}, cell_case{u"+0_0", true, u"0"},
                     cell_case{u"\U0001D7D7", true, u"9"},  // a digit above U+FFFF
                     cell_case{u"- 5", false, u"- 5"}, cell_case{u"1_", false, u"1_"},
-                    cell_case{u"0x10", false, u"0x10"}, cell_case{u"\u00bd", false, u"\u00bd"}));
+                    cell_case{u"0x10", false, u"0x10"}, cell_case{u"\u00bd", false, u"\u00bd"}),
+    [](const testing::TestParamInfo<cell_case>& info) {
+      return test_names::name_of(QString::fromUtf16(info.param.text));
+    });
+
+// --- JSON string literals -----------------------------------------------------
+
+struct literal_case {
+  const char* name;
+  const char16_t* text;
+  const char* ascii;    // as the project file writes it
+  const char* unicode;  // as text for people: only what JSON needs escaped
+  friend void PrintTo(const literal_case& c, std::ostream* os) { *os << c.name; }
+};
+
+class json_string_cases : public testing::TestWithParam<literal_case> {};
+
+TEST_P(json_string_cases, escape_what_each_form_needs) {
+  const literal_case& c = GetParam();
+  const QString text = QStringView(c.text).toString();  // keeps a leading U+FEFF
+  EXPECT_EQ(project::json_string(text, project::json_chars::ascii), QByteArray(c.ascii));
+  EXPECT_EQ(project::json_string(text, project::json_chars::unicode), QByteArray(c.unicode));
+}
+
+const literal_case literal_cases[] = {
+    {"empty", u"", "\"\"", "\"\""},
+    {"plain_ascii_and_solidus", u"a/b 1", "\"a/b 1\"", "\"a/b 1\""},
+    {"quote_and_backslash", u"\"\\", "\"\\\"\\\\\"", "\"\\\"\\\\\""},
+    {"short_escapes", u"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\"", "\"\\b\\f\\n\\r\\t\""},
+    {"other_controls_and_delete", u"\u0001\u001f\u007f", "\"\\u0001\\u001f\\u007f\"",
+     "\"\\u0001\\u001f\\u007f\""},
+    {"accented_letter", u"\u00e9", "\"\\u00e9\"", "\"\xc3\xa9\""},
+    {"arabic_letter", u"\u0628", "\"\\u0628\"", "\"\xd8\xa8\""},
+    {"byte_order_mark_character", u"\ufeffP", "\"\\ufeffP\"", "\"\xef\xbb\xbfP\""},
+    {"above_u_ffff", u"\U0001F600", "\"\\ud83d\\ude00\"", "\"\xf0\x9f\x98\x80\""},
+    {"lone_high_surrogate", u"a\xd800", "\"a\\ufffd\"", "\"a\xef\xbf\xbd\""},
+    {"lone_low_surrogate",
+     u"\xdc00"
+     u"b",
+     "\"\\ufffdb\"",
+     "\"\xef\xbf\xbd"
+     "b\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(project, json_string_cases, testing::ValuesIn(literal_cases),
+                         [](const testing::TestParamInfo<literal_case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // --- Writing ------------------------------------------------------------------
 
@@ -262,40 +348,24 @@ TEST(project_round_trip, large_table_keeps_its_order) {
   EXPECT_EQ(loaded->rows, rows);
 }
 
-#ifdef Q_OS_UNIX
-TEST(project_round_trip, large_table_without_helper_threads) {
-  // When the system refuses new threads, the save formats every piece itself
-  // and the bytes are the same. A child process runs it under a process
-  // limit of one, as an ordinary user so that the limit binds.
+class helper_thread_counts : public testing::TestWithParam<unsigned> {};
+
+TEST_P(helper_thread_counts, give_the_same_bytes) {
+  // However many threads format the pieces (none when the system refuses
+  // them), the bytes are the plain layout.
   std::vector<QStringList> rows(5000, first_example);
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i][0] = QString::number(i);
   const QByteArray expected = project::write_project({}, rows, "\n");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const rlimit one{1, 1};
-    if (setrlimit(RLIMIT_NPROC, &one) != 0) _exit(77);
-    if (geteuid() == 0 && setuid(65534) != 0) _exit(77);
-    try {
-      std::thread probe([] {});
-      probe.join();
-      _exit(77);  // threads still start: nothing to prove here
-    } catch (const std::system_error&) {
-    }
-    try {
-      _exit(project::write_project({}, rows, "\n") == expected ? 0 : 1);
-    } catch (...) {
-      _exit(2);
-    }
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-  if (WEXITSTATUS(status) == 77)
-    GTEST_SKIP() << "cannot keep a child process from starting threads";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: other bytes, 2: an exception";
+  QBuffer out;
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(project::write_project(out, {}, rows, "\n", GetParam()).ok());
+  EXPECT_TRUE(out.data() == expected);
 }
-#endif
+
+INSTANTIATE_TEST_SUITE_P(project, helper_thread_counts, testing::Values(0u, 1u, 2u, 14u),
+                         [](const testing::TestParamInfo<unsigned>& info) {
+                           return std::to_string(info.param) + "_helpers";
+                         });
 
 TEST(project_round_trip, whole_numbers_lose_only_their_dress) {
   QStringList row = first_example;
@@ -413,6 +483,71 @@ TEST(project_read, empty_array_is_an_empty_project) {
   EXPECT_FALSE(loaded->context.has_value());
 }
 
+TEST(project_read, numbers_beyond_the_double_range_become_their_number_text) {
+  const QByteArray doc =
+      "{\"project_context\": {\"project_name\": 1e400, \"phase\": -1e309},\n"
+      " \"table_data\": [[1e400, -1e400, 1e309, 1E+999, 0.5e309, 1e-400, -1e-400, 100000e-5,"
+      " 0, 0, 0, \"1\", \"1\"]]}";
+  const auto loaded = project::read_project(doc);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+  EXPECT_EQ(loaded->rows.at(0).mid(0, 8),
+            (QStringList{"inf", "-inf", "inf", "inf", "inf", "0.0", "-0.0", "1.0"}));
+  EXPECT_EQ(loaded->context->project_name, "inf");
+  EXPECT_EQ(loaded->context->phase, "-inf");
+}
+
+TEST(project_round_trip, a_leading_byte_order_mark_character_inside_a_text_survives) {
+  // U+FEFF as an escape and as raw UTF-8, at the start of a text and inside it.
+  const QByteArray doc =
+      "{\"project_context\": {\"project_name\": \"\\ufeffP\", \"material\": "
+      "\"\xef\xbb\xbf"
+      "Cu\"},\n"
+      " \"table_data\": [[\"\\ufeff\", \"a\\ufeffb\", \"\xef\xbb\xbf\", 0, 0, 0, 0, 0, 0, 0, 0, "
+      "\"1\", \"1\"]]}";
+  const auto loaded = project::read_project(doc);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+  const QChar mark(0xFEFF);
+  EXPECT_EQ(loaded->context->project_name, QString(mark) + "P");
+  EXPECT_EQ(loaded->context->material, QString(mark) + "Cu");
+  EXPECT_EQ(loaded->rows[0].mid(0, 3),
+            (QStringList{QString(mark), "a" + QString(mark) + "b", QString(mark)}));
+
+  const QByteArray saved = project::write_project(*loaded->context, loaded->rows, "\n");
+  EXPECT_TRUE(saved.contains("\"project_name\": \"\\ufeffP\",\n")) << saved.toStdString();
+  const auto again = project::read_project(saved);
+  ASSERT_TRUE(again.ok()) << again.error().toStdString();
+  EXPECT_EQ(again->context->project_name, QString(mark) + "P");
+  EXPECT_EQ(again->rows, loaded->rows);
+}
+
+TEST(project_read, rows_equal_to_those_shown_share_them) {
+  // The window loads the file it shows again at start-up: the rows it still
+  // holds are not held twice.
+  QStringList changed = first_example;
+  changed[0] = "Other";
+  const std::vector<QStringList> shown = {first_example, changed, first_example};
+  const std::vector<QStringList> in_file = {first_example, first_example};
+  const auto loaded = project::read_project(project::write_project({}, in_file), shown);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+  EXPECT_EQ(loaded->rows, in_file);
+  EXPECT_TRUE(loaded->rows[0].isSharedWith(shown[0]));
+  EXPECT_FALSE(loaded->rows[1].isSharedWith(shown[1]));
+}
+
+TEST(project_read, ignored_members_are_checked_however_deep_they_nest) {
+  const QByteArray deep =
+      QByteArray(100000, '[') + "{\"a\": [1, \"x\", {}]}" + QByteArray(100000, ']');
+  const auto loaded = project::read_project("{\"note\": " + deep + ", \"table_data\": []}");
+  ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+  EXPECT_TRUE(loaded->rows.empty());
+
+  const QByteArray unbalanced = QByteArray(100000, '[') + QByteArray(99999, ']');
+  const auto refused = project::read_project("{\"note\": " + unbalanced + ", \"table_data\": []}");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_TRUE(refused.error().contains("line 1, column 200023: ':' where a comma or ']'"))
+      << refused.error().toStdString();
+}
+
 struct refusal {
   const char* name;
   QByteArray bytes;
@@ -441,7 +576,24 @@ const refusal refusals[] = {
     {"overlong_utf8", "[[\"\xc0\xaf\"]]", "line 1"},
     {"utf8_surrogate", "[[\"\xed\xa0\x80\"]]", "line 1"},
     {"lone_surrogate_escape", "[[\"\\ud800\"]]", "line 1"},
-    {"number_overflow", "[[1e400]]", "line 1"},
+    {"number_without_digits", "[[-]]", "line 1, column 4"},
+    {"number_leading_zero", "[[01]]", "line 1, column 4"},
+    {"number_bare_point", "[[1.]]", "line 1, column 5"},
+    {"nul_after_the_document", QByteArray("{\"table_data\": []}\0 garbage {[ \"x", 33),
+     "line 1, column 19: a NUL byte"},
+    {"nul_between_two_documents",
+     QByteArray("{\"project_context\": {\"project_name\": \"A\"}, \"table_data\": []}\0"
+                "{\"project_context\": {\"project_name\": \"B\"}, \"table_data\": []}",
+                121),
+     "line 1, column 61: a NUL byte"},
+    {"nul_at_the_very_end", QByteArray("[]\0", 3), "line 1, column 3: a NUL byte"},
+    {"nul_inside_the_array", QByteArray("[\0]", 3), "line 1, column 2: a NUL byte"},
+    {"nul_inside_a_string", QByteArray("[[\"a\0b\"]]", 9), "line 1, column 5: a NUL byte"},
+    {"nul_in_an_ignored_member", QByteArray("{\"note\": \"\0\", \"table_data\": []}", 31),
+     "line 1, column 11: a NUL byte"},
+    {"bad_utf8_in_an_ignored_member", "{\"note\": [\"\xff\"], \"table_data\": []}",
+     "line 1, column 12"},
+    {"bad_escape_in_an_ignored_key", "{\"n\\q\": 1, \"table_data\": []}", "line 1, column 5"},
     {"scalar_top", "42", "neither an object nor an array"},
     {"string_top", "\"[]\"", "neither an object nor an array"},
     {"context_not_object", "{\"project_context\": [], \"table_data\": []}",
@@ -507,6 +659,70 @@ TEST(project_files, load_failures_name_the_file) {
   EXPECT_TRUE(folder.error().contains("folder.tdn"));
 }
 
+#ifdef Q_OS_UNIX
+// Loads the path on a thread of its own, so that a load that would wait for
+// ever fails the test instead of hanging it; `unblock` then frees it.
+result<project::project_data, QString> load_without_waiting(const QString& path,
+                                                            const std::function<void()>& unblock) {
+  auto load = std::async(std::launch::async, [path] { return project::load_project_file(path); });
+  if (load.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    unblock();
+    load.wait();
+    return failed{QStringLiteral("the load waited")};
+  }
+  return load.get();
+}
+
+TEST(project_files, what_is_not_a_regular_file_is_refused_at_once) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString fifo = dir.filePath("p.tdn");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const auto from_fifo = load_without_waiting(fifo, [&] {
+    // A writer that comes and goes ends the reader's wait.
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  ASSERT_FALSE(from_fifo.ok());
+  EXPECT_EQ(from_fifo.error(), "p.tdn is a named pipe, not a file");
+
+  const auto from_device = load_without_waiting("/dev/zero", [] {});
+  ASSERT_FALSE(from_device.ok());
+  EXPECT_EQ(from_device.error(), "zero is a device, not a file");
+
+  const QString socket_path = dir.filePath("s.tdn");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray native = QFile::encodeName(socket_path);
+  ASSERT_LT(static_cast<std::size_t>(native.size()), sizeof(address.sun_path));
+  std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  const auto from_socket = load_without_waiting(socket_path, [] {});
+  ::close(sock);
+  ASSERT_FALSE(from_socket.ok());
+  EXPECT_EQ(from_socket.error(), "s.tdn is a socket, not a file");
+}
+
+TEST(project_files, a_file_larger_than_memory_is_refused_before_it_is_read) {
+  // A sparse file: its size costs no disk.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("huge.tdn");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  const qint64 size = qint64{1} << 43;  // 8 TiB
+  if (!file.resize(size)) GTEST_SKIP() << "the file system holds no sparse file this large";
+  file.close();
+  const auto loaded = project::load_project_file(path);
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.error(), QStringLiteral("huge.tdn holds %1 bytes, more than this computer's "
+                                           "memory could take")
+                                .arg(size));
+}
+#endif
+
 TEST(project_files, save_into_missing_folder_fails) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -515,9 +731,26 @@ TEST(project_files, save_into_missing_folder_fails) {
   EXPECT_FALSE(saved.error().isEmpty());
 }
 
-#ifdef Q_OS_UNIX
+TEST(project_devices, a_refused_write_stops_the_save_with_its_reason) {
+  std::vector<QStringList> rows(20000, first_example);
+  failing_device out(2 * 1024 * 1024);  // a few pieces get written first
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+  const auto written = project::write_project(out, {}, rows);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error(), "the disk is full");
+  EXPECT_GT(out.moved(), 0);
+}
+
+TEST(project_devices, a_failed_read_fails_the_load_with_its_reason) {
+  const QByteArray doc = project::write_project({}, std::vector<QStringList>(2000, first_example));
+  failing_device in(doc.size() / 2, doc);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+  const auto loaded = project::read_project(in);
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_TRUE(loaded.error().contains("the medium cannot be read")) << loaded.error().toStdString();
+}
+
 TEST(project_files, failed_write_keeps_the_old_file) {
-  // A file-size limit makes the write fail part-way, for any user.
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath("old.tdn");
@@ -525,22 +758,18 @@ TEST(project_files, failed_write_keeps_the_old_file) {
   write_bytes(path, old);
 
   std::vector<QStringList> rows(20000, first_example);
-  rlimit before{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = before;
-  small.rlim_cur = 2 * 1024 * 1024;  // a few pieces get written first
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const auto saved = project::save_project_file(path, {}, rows);
-  setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, old_handler);
+  const auto saved = project::save_atomically(path, [&](QIODevice& file) {
+    failing_device disk(2 * 1024 * 1024, {}, &file);
+    if (!disk.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+      return result<bool, QString>(failed{disk.errorString()});
+    return project::write_project(disk, {}, rows);
+  });
 
   ASSERT_FALSE(saved.ok());
-  EXPECT_FALSE(saved.error().isEmpty());
+  EXPECT_EQ(saved.error(), "cannot write old.tdn: the disk is full");
   EXPECT_EQ(read_bytes(path), old);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.tdn"});
 }
-#endif
 
 TEST(project_files, read_only_folder_keeps_the_old_file) {
   QTemporaryDir dir;
@@ -572,7 +801,7 @@ TEST(project_texts, names_titles_and_paths) {
   EXPECT_EQ(project::window_title(QDir::temp().filePath("sub/PLANT.TDN")), "Tridano - PLANT.TDN");
   EXPECT_EQ(project::load_failure_text("why"), "Could not load data: why");
   EXPECT_EQ(project::save_failure_text("why"), "Could not save project: why");
-  EXPECT_EQ(project::file_filter, "Tridano (*.tdn)");
+  EXPECT_EQ(project::file_suffix, ".tdn");
   for (const char* yes : {"a.tdn", "PLANT.TDN", "x.Tdn", ".tdn"})
     EXPECT_TRUE(project::is_project_path(yes)) << yes;
   for (const char* no : {"a.json", "a.tdn.bak", "tdn", "", "a.tdnx"})

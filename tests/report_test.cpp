@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-font.h>
+#include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
@@ -12,10 +13,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <iostream>
 #include <memory>
 #include <numeric>
 
+#include "report/embedded_font_patch.h"
 #include "report/report.h"
+#include "report/support_folder.h"
 
 // Reading PDFs back starts fontconfig, which keeps its caches to the end of
 // the process; those are not leaks of ours.
@@ -197,10 +201,9 @@ void png_chunk(QByteArray& out, const char* type, const QByteArray& body) {
   out.append(crc, 4);
 }
 
-// A 40 x 20 RGBA PNG: its left half opaque red, its right half fully
+// A w x h RGBA PNG: its left half opaque red, its right half fully
 // transparent.
-QByteArray half_transparent_png() {
-  const int w = 40, h = 20;
+QByteArray half_transparent_png(int w = 40, int h = 20) {
   QByteArray raw;
   for (int y = 0; y < h; ++y) {
     raw.append('\0');  // no filter
@@ -284,7 +287,7 @@ TEST_F(report_test, a4_page_with_header_and_footer_at_their_places) {
   EXPECT_EQ(maker->font, "Helvetica");
   EXPECT_NEAR(maker->size, 8, 0.01);
 
-  const auto web = find(words, report::footer_web_address());
+  const auto web = find(words, report::FOOTER_WEB_ADDRESS);
   ASSERT_TRUE(web);
   EXPECT_NEAR(web->x1, page_w - 45, 0.3);
   EXPECT_NEAR(page_h - baseline_from_top(*web), 27, 0.3);
@@ -311,9 +314,123 @@ TEST_F(report_test, empty_project_name_prints_general_project) {
   EXPECT_TRUE(find(words_of(p, 0), QStringLiteral("Project: General Project")));
 }
 
+// The words of the header's project line, whose baseline is 54 points below
+// the top of the page.
+std::vector<word> project_line_words(const pdf& p) {
+  std::vector<word> line;
+  for (const word& w : words_of(p, 0)) {
+    const double baseline = w.bottom - 0.207 * (w.bottom - w.top) / (0.718 + 0.207);
+    if (std::abs(baseline - 54) < 0.5) line.push_back(w);
+  }
+  return line;
+}
+
+// A long project name stays on its line between the logo and the mirror
+// place on the right: it shrinks like an over-wide cell, and below 8 points
+// it is cut with an ellipsis.
+TEST_F(report_test, long_project_name_shrinks_then_is_cut_beside_the_logo) {
+  const QString medium =
+      QStringLiteral("Velmora General Hospital, Extension Block C, Level 2, Substation 4");
+  QString long_latin;
+  while (long_latin.size() < 200) long_latin += QStringLiteral("Velmora Hospital Block C ");
+  long_latin.truncate(200);
+  QString long_greek;
+  while (long_greek.size() < 200) long_greek += QStringLiteral("Ηλεκτρικός Πίνακας ");
+  long_greek.truncate(200);
+  struct name_case {
+    const char* label;
+    QString name;
+    bool cut;
+  };
+  const name_case cases[] = {
+      {"medium", medium, false}, {"latin_200", long_latin, true}, {"greek_200", long_greek, true}};
+  const double logo_right = 40 + 70;
+  for (const name_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const pdf p = write(input_with({stage("1")}, c.name), QString::fromLatin1(c.label));
+    const std::vector<word> line = project_line_words(p);
+    ASSERT_FALSE(line.empty());
+    QStringList texts;
+    double x0 = page_w, x1 = 0;
+    for (const word& w : line) {
+      texts << w.text;
+      x0 = std::min(x0, w.x0);
+      x1 = std::max(x1, w.x1);
+      EXPECT_LT(w.size, 12);
+      EXPECT_GE(w.size, 8 - 0.01);
+    }
+    const QString shown = texts.join(u' ');
+    EXPECT_GT(x0, logo_right);
+    EXPECT_LT(x1, page_w - logo_right);
+    EXPECT_NEAR((x0 + x1) / 2, page_w / 2, 0.5);
+    if (c.cut) {
+      EXPECT_NEAR(line.front().size, 8, 0.01);
+      ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+      const QString kept = shown.chopped(1).mid(QStringLiteral("Project: ").size());
+      EXPECT_TRUE(c.name.simplified().startsWith(kept.simplified())) << shown.toStdString();
+      EXPECT_GT(kept.size(), 40);
+    } else {
+      EXPECT_EQ(shown, QStringLiteral("Project: ") + medium);
+    }
+  }
+}
+
 TEST(report_name, proposed_file_name) {
   EXPECT_EQ(report::default_report_name(QStringLiteral("Plant A")), "Voltage Drop Plant A.pdf");
   EXPECT_EQ(report::default_report_name(QString()), "Voltage Drop .pdf");
+  const QString fits(255 - 17, u'x');  // "Voltage Drop " and ".pdf" take 17 bytes
+  EXPECT_EQ(report::default_report_name(fits), "Voltage Drop " + fits + ".pdf");
+}
+
+// A name longer than a file name may be is cut at a whole character so that
+// "Voltage Drop {project}.pdf" keeps to 255 bytes and ends in ".pdf".
+TEST(report_name, long_project_name_is_shortened_to_the_file_name_limit) {
+  struct long_name {
+    const char* label;
+    QString name;
+    qsizetype character;  // UTF-16 units of the repeated character
+  };
+  const long_name cases[] = {
+      {"latin", QString(300, u'A'), 1},
+      {"greek", QString(300, u'Ω'), 1},                                   // 2 bytes each
+      {"emoji", QString::fromUtf8("\xF0\x9F\x94\x8C").repeated(100), 2},  // 4 bytes, a pair
+      {"accented", QStringLiteral("e\u0301").repeated(100), 2},           // a letter and its mark
+  };
+  for (const long_name& c : cases) {
+    SCOPED_TRACE(c.label);
+    const QString proposed = report::default_report_name(c.name);
+    const QByteArray bytes = proposed.toUtf8();
+    EXPECT_LE(bytes.size(), 255);
+    EXPECT_GT(bytes.size(), 255 - 4);  // no more cut off than one character
+    EXPECT_TRUE(proposed.startsWith(QStringLiteral("Voltage Drop ")));
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral(".pdf")));
+    const QString kept = proposed.mid(13).chopped(4);
+    EXPECT_TRUE(c.name.startsWith(kept));
+    EXPECT_EQ(kept.size() % c.character, 0) << "a character cut in half";
+  }
+}
+
+// The proposed name is one the file system takes.
+TEST_F(report_test, report_is_written_under_the_proposed_name_of_a_long_project) {
+  const QString name = QString(300, u'P');
+  const pdf p = write(input_with({stage("1")}, name), report::default_report_name(name));
+  EXPECT_EQ(p.pages(), 1);
+}
+
+// The window and tridano-cli find the logo by the same rule.
+TEST(support_folder, assets_come_from_internal_when_it_exists_else_the_fallback) {
+  QTemporaryDir installed;
+  ASSERT_TRUE(QDir(installed.path()).mkdir(QStringLiteral("_internal")));
+  QTemporaryDir bare;
+  EXPECT_TRUE(report::has_support_folder(installed.path()));
+  EXPECT_FALSE(report::has_support_folder(bare.path()));
+  EXPECT_FALSE(report::has_support_folder(QString()));
+  EXPECT_EQ(report::asset_path(installed.path(), bare.path(), QStringLiteral("logo.png")),
+            installed.path() + QStringLiteral("/_internal/logo.png"));
+  EXPECT_EQ(report::asset_path(bare.path(), bare.path(), QStringLiteral("logo.png")),
+            bare.path() + QStringLiteral("/logo.png"));
+  EXPECT_EQ(report::asset_path(QString(), QString(), QStringLiteral("logo.png")),
+            QDir::current().absoluteFilePath(QStringLiteral("logo.png")));
 }
 
 // ---- the flow ----------------------------------------------------------
@@ -447,6 +564,42 @@ TEST_F(report_test, cell_text_wider_than_its_column_shrinks_into_it) {
   EXPECT_NEAR(cable->centre(), left + widths[8] / 2, 1.0);
 }
 
+// The PDF library takes no string over 65,535 bytes; such a text is cut to
+// what its place shows, and the report is written.
+TEST_F(report_test, texts_beyond_the_pdf_string_limit_are_cut_to_their_place) {
+  struct long_text {
+    const char* name;
+    QString text;
+  };
+  const long_text cases[] = {
+      {"latin", QString(70000, u'W')},
+      {"greek", QString(70000, u'Ω')},  // two bytes each in the Unicode font
+  };
+  for (const long_text& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList row = stage("1");
+    row[8] = c.text;
+    const pdf p = write(input_with({row, stage("2")}, c.text), QString::fromLatin1(c.name));
+    ASSERT_TRUE(p.doc);
+    ASSERT_EQ(p.pages(), 1);
+    const auto words = words_of(p, 0);
+    const auto& widths = report::column_widths();
+    const double left = 40 - 10.2362 + std::accumulate(widths.begin(), widths.begin() + 8, 0.0);
+    const QChar letter = c.text.front();
+    int cell_letters = 0;
+    for (const word& w : words) {
+      if (w.text.isEmpty() || w.text.count(letter) != w.text.size()) continue;
+      if (w.top < 100) continue;  // the header line
+      cell_letters += static_cast<int>(w.text.size());
+      EXPECT_GT(w.x0, left);
+      EXPECT_LT(w.x0, left + widths[8]);
+    }
+    EXPECT_GT(cell_letters, 0);
+    EXPECT_LT(cell_letters, 100);                   // what the cell shows, not the whole text
+    EXPECT_TRUE(find(words, QStringLiteral("2")));  // the next row is there
+  }
+}
+
 TEST_F(report_test, rows_of_13_and_15_cells_print_alike_and_short_rows_print_empty_cells) {
   QStringList full = stage("A1");
   QStringList thirteen = full.mid(0, 13);
@@ -498,7 +651,7 @@ TEST_F(report_test, long_table_continues_with_header_once_and_decoration_on_ever
     EXPECT_TRUE(find(words, QStringLiteral("Voltage Drop Calculations")));
     EXPECT_TRUE(find(words, QStringLiteral("Project: Plant A")));
     EXPECT_TRUE(find(words, QStringLiteral("Generated by Kestavo")));
-    EXPECT_TRUE(find(words, report::footer_web_address()));
+    EXPECT_TRUE(find(words, report::FOOTER_WEB_ADDRESS));
     EXPECT_TRUE(find(
         words,
         QStringLiteral("Date: %1").arg(fixed_time().addSecs(60 * i).toString("yyyy-MM-dd HH:mm"))));
@@ -510,12 +663,38 @@ TEST_F(report_test, long_table_continues_with_header_once_and_decoration_on_ever
       EXPECT_EQ(w.text, QStringLiteral("R%1").arg(next));
       ++next;
       EXPECT_GT(w.top, 90);
-      EXPECT_LT(w.bottom, page_h - 40);
+      EXPECT_LT(w.bottom, page_h - 50);
     }
   }
   EXPECT_EQ(next, 201);
   const auto last = words_of(p, p.pages() - 1);
   EXPECT_TRUE(find(last, QStringLiteral("Total VD: 3.70 V (0.92%)")));
+}
+
+// The flow ends 5 points above the footer rule (at 45 points), so that
+// neither a full page's table border nor a totals line at the foot of a page
+// touches it; 44 rows put the totals line there.
+TEST_F(report_test, content_keeps_a_gap_above_the_footer_rule) {
+  auto dark = [](rgb8 c) { return c.r < 160 || c.g < 160 || c.b < 160; };
+  for (int rows = 40; rows <= 52; ++rows) {
+    SCOPED_TRACE(rows);
+    std::vector<QStringList> stages;
+    for (int i = 1; i <= rows; ++i) stages.push_back(stage(QStringLiteral("R%1").arg(i)));
+    const pdf p = write(input_with(stages), QStringLiteral("rows%1.pdf").arg(rows));
+    for (int i = 0; i < p.pages(); ++i) {
+      SCOPED_TRACE(i);
+      const rendered_page img(p, i);
+      int inked = 0;
+      for (double y = 45.5; y <= 49.0; y += 0.5) {
+        for (double x = 20; x < page_w - 20; x += 0.5) inked += dark(img.at(x, y));
+      }
+      EXPECT_EQ(inked, 0);
+      for (const word& w : words_of(p, i)) {
+        if (page_h - w.bottom < 40) continue;  // the footer's own lines
+        EXPECT_LT(w.bottom, page_h - 50) << w.text.toStdString();
+      }
+    }
+  }
 }
 
 // ---- fonts ---------------------------------------------------------------
@@ -559,6 +738,70 @@ TEST_F(report_test, non_latin_texts_print_as_their_own_characters) {
     if (f.name().find("DejaVuSans") != std::string::npos) embedded |= f.is_embedded();
   }
   EXPECT_TRUE(embedded);
+}
+
+// poppler's complaints about a document, gathered while it is read.
+class poppler_warnings {
+ public:
+  poppler_warnings() { poppler::set_debug_error_function(&poppler_warnings::note, this); }
+  ~poppler_warnings() { poppler::set_debug_error_function(&poppler_warnings::print, nullptr); }
+  const std::vector<std::string>& messages() const { return messages_; }
+
+ private:
+  static void note(const std::string& message, void* self) {
+    static_cast<poppler_warnings*>(self)->messages_.push_back(message);
+  }
+  static void print(const std::string& message, void*) { std::cerr << message << "\n"; }
+  std::vector<std::string> messages_;
+};
+
+// Every embedded font carries a ToUnicode map that readers take (poppler
+// refused the one libharu writes), so the text copies and searches as what
+// was printed.
+TEST_F(report_test, embedded_fonts_map_their_glyphs_back_to_the_text) {
+  const QString greek = QStringLiteral("Ηλεκτρικός Πίνακας");
+  const QString arabic = QStringLiteral("لوحة التوزيع");
+  const pdf p = write(input_with({stage(QStringLiteral("Щит-1"), arabic)}, greek));
+  const poppler_warnings warnings;
+  const pdf read = read_pdf(path());
+  ASSERT_TRUE(read.doc);
+  const QString text = to_qstring(read.page(0)->text());
+  EXPECT_THAT(warnings.messages(), ::testing::IsEmpty());
+  EXPECT_TRUE(text.contains(QStringLiteral("Project: ") + greek)) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Щит-1")));
+  // poppler gives the Arabic back in reading order, in the joined shapes
+  // that were drawn.
+  QString letters;
+  for (const QChar c : text.normalized(QString::NormalizationForm_KC)) {
+    if (c.script() == QChar::Script_Arabic || (c == u' ' && !letters.isEmpty())) letters += c;
+  }
+  EXPECT_EQ(letters.trimmed(), arabic);
+  int embedded = 0;
+  for (const poppler::font_info& f : read.doc->fonts()) embedded += f.is_embedded();
+  EXPECT_EQ(embedded, 2);  // the bold face for the header, the regular for the cells
+}
+
+TEST(to_unicode_cmap, consecutive_codes_as_ranges_within_one_high_byte_others_as_chars) {
+  const QByteArray cmap =
+      report::to_unicode_cmap({u'A', u'B', u'C', u'Z', 0x00FE, 0x00FF, 0x0100, 0x0101, 0x0627});
+  EXPECT_TRUE(cmap.contains("1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange"));
+  EXPECT_TRUE(
+      cmap.contains("3 beginbfrange\n"
+                    "<0041> <0043> <0041>\n"
+                    "<00FE> <00FF> <00FE>\n"
+                    "<0100> <0101> <0100>\n"
+                    "endbfrange"))
+      << cmap.toStdString();
+  EXPECT_TRUE(cmap.contains("2 beginbfchar\n<005A> <005A>\n<0627> <0627>\nendbfchar"));
+  EXPECT_FALSE(cmap.contains("cidrange"));
+
+  // At most 100 lines to a block.
+  std::set<char16_t> spread;
+  for (char16_t c = 0x0400; c < 0x0400 + 2 * 150; c += 2) spread.insert(c);
+  const QByteArray many = report::to_unicode_cmap(spread);
+  EXPECT_TRUE(many.contains("100 beginbfchar\n"));
+  EXPECT_TRUE(many.contains("50 beginbfchar\n"));
+  EXPECT_FALSE(many.contains("bfrange"));
 }
 
 // Letters built from a letter that is itself built from others (in DejaVu
@@ -624,6 +867,57 @@ TEST_F(report_test, logo_fits_its_box_with_its_transparency) {
   EXPECT_EQ(clear.r + clear.g + clear.b, 3 * 255);
   const rgb8 above = img.at(40 + 10, box_y + 60);  // outside the scaled image
   EXPECT_EQ(above.r + above.g + above.b, 3 * 255);
+}
+
+// The sizes (width, height) of the images the PDF embeds, soft masks included.
+std::vector<std::pair<int, int>> embedded_image_sizes(const QString& path) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = QString::fromLatin1(f.readAll());
+  static const QRegularExpression image(
+      QStringLiteral(R"(/Subtype /Image\s*/Width (\d+)\s*/Height (\d+))"));
+  std::vector<std::pair<int, int>> sizes;
+  for (const auto& m : image.globalMatch(text))
+    sizes.emplace_back(m.captured(1).toInt(), m.captured(2).toInt());
+  return sizes;
+}
+
+// A large logo is embedded with the pixels its 70-point box needs at 300 dpi
+// (292 on its longer side), its transparency kept; a small one as it is.
+TEST_F(report_test, logo_is_embedded_at_the_resolution_of_its_box) {
+  struct logo_case {
+    const char* label;
+    int width, height;
+    std::pair<int, int> embedded;
+  };
+  const logo_case cases[] = {
+      {"wide_1024", 1024, 512, {292, 146}},
+      {"square_512", 512, 512, {292, 292}},
+      {"small_40", 40, 20, {40, 20}},
+  };
+  for (const logo_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    report::report_input in = input_with({});
+    in.logo_path =
+        write_file(QStringLiteral("%1.png").arg(c.label), half_transparent_png(c.width, c.height));
+    const QString name = QStringLiteral("%1.pdf").arg(c.label);
+    const pdf p = write(in, name);
+    const auto sizes = embedded_image_sizes(path(name));
+    ASSERT_FALSE(sizes.empty());
+    for (const auto& size : sizes) EXPECT_EQ(size, c.embedded);  // the image and its mask
+    const rendered_page img(p, 0);
+    const double box_y = page_h - 80;
+    const double drawn_h = 70.0 * c.height / c.width;
+    const rgb8 red = img.at(40 + 10, box_y + 35);
+    EXPECT_GT(red.r, 240);
+    EXPECT_LT(red.g, 20);
+    const rgb8 clear = img.at(40 + 60, box_y + 35);  // the transparent half shows the page
+    EXPECT_EQ(clear.r + clear.g + clear.b, 3 * 255);
+    if (drawn_h < 60) {
+      const rgb8 above = img.at(40 + 10, box_y + 35 + drawn_h / 2 + 3);
+      EXPECT_EQ(above.r + above.g + above.b, 3 * 255);
+    }
+  }
 }
 
 TEST_F(report_test, missing_or_unreadable_logo_is_left_out) {

@@ -24,8 +24,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "common/version.h"
 #include "update/workers.h"
 
 namespace update_fixture {
@@ -76,6 +78,36 @@ class ui_queue {
   std::condition_variable wake_;
   std::deque<std::function<void()>> calls_;
 };
+
+// Polls `done` until it holds or `limit` has passed; returns whether it held.
+// For what other processes do, which posts no call to wait on.
+inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// Versions next to the program's own, so that no test pins a release number.
+// `bump` is added to the last number: the own 1.0.2 with +1 gives 1.0.3.
+inline QString own_version_with_last(int bump) {
+  QStringList parts = CURRENT_VERSION.split(u'.');
+  parts.last() = QString::number(parts.last().toLongLong() + bump);
+  return parts.join(u'.');
+}
+// Newer by number, older by text: 1.0.2 gives 1.0.10.
+inline QString own_version_longer_last() {
+  QStringList parts = CURRENT_VERSION.split(u'.');
+  parts.last() = u'1' + QString(parts.last().size(), u'0');
+  return parts.join(u'.');
+}
+// Newer with fewer numbers: 1.0.2 gives 1.1.
+inline QString own_version_next_minor() {
+  const QStringList parts = CURRENT_VERSION.split(u'.');
+  return parts.value(0) + u'.' + QString::number(parts.value(1).toLongLong() + 1);
+}
 
 inline QByteArray read_all(const QString& path) {
   QFile f(path);

@@ -21,7 +21,9 @@
 #include <optional>
 #include <thread>
 
+#include "test_names.h"
 #include "update/archive.h"
+#include "update/http.h"
 #include "update/installer.h"
 #include "update/manifest.h"
 #include "update/settings.h"
@@ -62,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
                       version_case{"1.1", "1.0.2", 1}, version_case{"1.0.2", "1.0.2.0", 0},
                       version_case{"1.0.2", "1.0.2", 0}, version_case{"1.0.1", "1.0.2", -1},
                       version_case{"01.0.2", "1.0.2", 0}, version_case{"2", "1.99.99", 1},
-                      version_case{"1.0.99999999999999999999", "1.0.99999999999999999998", 1}));
+                      version_case{"1.0.99999999999999999999", "1.0.99999999999999999998", 1}),
+    [](const testing::TestParamInfo<version_case>& case_info) {
+      return test_names::name_of({case_info.param.a, QStringLiteral("vs"), case_info.param.b});
+    });
 
 TEST(version_rule_text, refuses_what_is_not_dotted_numbers) {
   for (const char* bad :
@@ -79,7 +84,10 @@ TEST(update_settings, environment_may_move_the_manifest) {
 }
 
 TEST(update_settings, build_constants) {
-  EXPECT_EQ(update::current_version(), "1.0.2");
+  // The program's own version is dotted whole numbers, as announced ones are.
+  const auto own = update::compare_versions(CURRENT_VERSION, "0");
+  ASSERT_TRUE(own.ok()) << CURRENT_VERSION.toStdString();
+  EXPECT_EQ(*own, 1);
   EXPECT_TRUE(update::update_url().startsWith("https://"));
   EXPECT_TRUE(update::update_url().endsWith("/downloads/kestavo/apps/version.json"));
   EXPECT_EQ(QByteArray::fromBase64(update::public_key()).size(), 42);
@@ -87,14 +95,6 @@ TEST(update_settings, build_constants) {
 
 // ---------------------------------------------------------------------------
 // The check worker
-
-struct check_case {
-  const char* name;
-  QByteArray body;
-  const char* route;  // how the server sends it
-  bool stored;        // the entry reaches the UI thread
-  const char* shown;  // the version show_update_ui receives, or nullptr
-};
 
 const QByteArray sig_member =
     R"("signature": "untrusted comment: x\nAAAA\ntrusted comment: y\nAAAA\n")";
@@ -104,64 +104,171 @@ QByteArray manifest(const char* version) {
          R"(", "url": "https://127.0.0.1/u.zip", )" + sig_member + "}}";
 }
 
+// The version the check is told the program runs.
+const char* const running = "1.0.2";
+
+// What one run of the check posted, in the order the UI thread ran it.
+struct check_run {
+  std::vector<std::string> calls;  // "store", "show {version}"
+  std::optional<update::manifest_entry> stored;
+};
+
+check_run run_check(const QString& url, update::fetch_fn fetch) {
+  check_run run;
+  ui_queue ui;
+  update::check_for_updates({url, running, std::move(fetch)}, ui.poster(),
+                            {[&](update::manifest_entry e) {
+                               run.calls.push_back("store");
+                               run.stored = e;
+                             },
+                             [&](QString v) { run.calls.push_back("show " + v.toStdString()); }});
+  // The worker has returned: everything it posted is queued.
+  ui.run_until([&] { return ui.pending() == 0; });
+  return run;
+}
+
+std::vector<std::string> expected_calls(bool stored, const char* shown) {
+  std::vector<std::string> out;
+  if (stored) out.push_back("store");
+  if (shown) out.push_back(std::string("show ") + shown);
+  return out;
+}
+
+void expect_stored_entry(const check_run& run) {
+  ASSERT_TRUE(run.stored);
+  EXPECT_EQ(run.stored->url, "https://127.0.0.1/u.zip");
+  EXPECT_TRUE(run.stored->signature.startsWith("untrusted comment: x\n"));
+}
+
+// The manifest as the check reads it, handed over by a fetch that stands in
+// for the server.
+struct check_case {
+  const char* name;
+  QByteArray body;
+  bool stored;        // the entry reaches the UI thread
+  const char* shown;  // the version show_update_ui receives, or nullptr
+};
+
 std::vector<check_case> check_cases() {
   return {
-      {"equal", manifest("1.0.2"), "files", true, nullptr},
-      {"numeric_not_text", manifest("1.0.10"), "files", true, "1.0.10"},
-      {"shown_as_received", manifest("1.1"), "files", true, "1.1"},
-      {"older", manifest("1.0.1"), "files", true, nullptr},
-      {"a_word", manifest("newest"), "files", true, nullptr},
-      {"empty_version", manifest(""), "files", true, nullptr},
-      {"status_not_looked_at", manifest("1.0.3"), "status404", true, "1.0.3"},
-      {"after_redirect", manifest("1.0.3"), "redirect", true, "1.0.3"},
+      {"newer", manifest("1.0.3"), true, "1.0.3"},
+      {"equal", manifest("1.0.2"), true, nullptr},
+      {"numeric_not_text", manifest("1.0.10"), true, "1.0.10"},
+      {"shown_as_received", manifest("1.1"), true, "1.1"},
+      {"older", manifest("1.0.1"), true, nullptr},
+      {"a_word", manifest("newest"), true, nullptr},
+      {"empty_version", manifest(""), true, nullptr},
       {"no_version", R"({"tridano": {"url": "https://127.0.0.1/u.zip", )" + sig_member + "}}",
-       "files", false, nullptr},
-      {"no_url", R"({"tridano": {"version": "1.0.3", )" + sig_member + "}}", "files", false,
-       nullptr},
+       false, nullptr},
+      {"no_url", R"({"tridano": {"version": "1.0.3", )" + sig_member + "}}", false, nullptr},
       {"no_signature", R"({"tridano": {"version": "1.0.3", "url": "https://127.0.0.1/u.zip"}})",
-       "files", false, nullptr},
+       false, nullptr},
       {"version_not_text", R"({"tridano": {"version": 1.1, "url": "u", )" + sig_member + "}}",
-       "files", false, nullptr},
-      {"no_entry", R"({"other": {"version": "9.0", "url": "u"}})", "files", false, nullptr},
-      {"not_an_object", R"([{"tridano": {}}])", "files", false, nullptr},
-      {"not_json", "<html>Not found</html>", "files", false, nullptr},
-      {"over_one_mib", manifest("1.0.3") + QByteArray(1 << 20, ' '), "files", false, nullptr},
-      {"plain_http_redirect", manifest("1.0.3"), "redirect-http", false, nullptr},
+       false, nullptr},
+      {"no_entry", R"({"other": {"version": "9.0", "url": "u"}})", false, nullptr},
+      {"not_an_object", R"([{"tridano": {}}])", false, nullptr},
+      {"not_json", "<html>Not found</html>", false, nullptr},
+      {"empty_body", "", false, nullptr},
   };
 }
 
 void PrintTo(const check_case& c, std::ostream* os) { *os << c.name; }
 
-class check_worker : public update_env, public ::testing::WithParamInterface<check_case> {};
+class check_worker : public ::testing::TestWithParam<check_case> {};
 
 TEST_P(check_worker, posts_the_entry_then_at_most_one_notice) {
   const check_case& c = GetParam();
-  write_all(www + "/version.json", c.body);
-  const QString base = start_server();
-  ui_queue ui;
-  std::vector<std::string> calls;
-  std::optional<update::manifest_entry> stored;
-  update::check_for_updates({base + "/" + c.route + "/version.json", ca_file, "1.0.2"}, ui.poster(),
-                            {[&](update::manifest_entry e) {
-                               calls.push_back("store");
-                               stored = e;
-                             },
-                             [&](QString v) { calls.push_back("show " + v.toStdString()); }});
-  // The worker has returned: everything it posted is queued.
-  ui.run_until([&] { return ui.pending() == 0; });
-  std::vector<std::string> expected;
-  if (c.stored) expected.push_back("store");
-  if (c.shown) expected.push_back(std::string("show ") + c.shown);
-  EXPECT_EQ(calls, expected);
-  if (c.stored) {
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->url, "https://127.0.0.1/u.zip");
-    EXPECT_TRUE(stored->signature.startsWith("untrusted comment: x\n"));
-  }
+  std::vector<QString> asked;
+  const check_run run = run_check("https://example.invalid/version.json", [&](const QString& url) {
+    asked.push_back(url);
+    return result<QByteArray, QString>(c.body);
+  });
+  EXPECT_EQ(asked, std::vector<QString>{"https://example.invalid/version.json"});
+  EXPECT_EQ(run.calls, expected_calls(c.stored, c.shown));
+  if (c.stored) expect_stored_entry(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, check_worker, ::testing::ValuesIn(check_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_names::by_name{});
+
+TEST(check_worker_fetch, a_failed_or_missing_fetch_posts_nothing) {
+  EXPECT_TRUE(run_check("u", [](const QString&) {
+                return result<QByteArray, QString>(failed{QStringLiteral("no connection")});
+              }).calls.empty());
+  EXPECT_TRUE(run_check("u", update::fetch_fn()).calls.empty());
+}
+
+// Started as a worker the check returns at once; the caller's own queue
+// keeps running while the fetch waits. The worker holds `post` until it
+// ends, which the token shows.
+TEST(check_worker_fetch, a_waiting_fetch_never_blocks_the_caller) {
+  ui_queue ui;
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool answer = false;
+  bool posted = false;
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> alive = token;
+  auto post = ui.poster();
+  update::start_check(
+      {"u", running,
+       [&](const QString&) {
+         std::unique_lock lock(mutex);
+         answered.wait(lock, [&] { return answer; });
+         return result<QByteArray, QString>(failed{QStringLiteral("timed out")});
+       }},
+      [post, token](std::function<void()> f) { post(std::move(f)); },
+      {[&](update::manifest_entry) { posted = true; }, [&](QString) { posted = true; }});
+  token.reset();
+  bool own_event_ran = false;
+  ui.poster()([&] { own_event_ran = true; });
+  EXPECT_TRUE(ui.run_until([&] { return own_event_ran; }));
+  EXPECT_FALSE(alive.expired()) << "the worker should still be waiting for its fetch";
+  {
+    std::lock_guard lock(mutex);
+    answer = true;
+  }
+  answered.notify_all();
+  EXPECT_TRUE(ui.run_until([&] { return alive.expired(); }, 60s));
+  ui.run_until([&] { return ui.pending() == 0; });
+  EXPECT_FALSE(posted);
+}
+
+// The manifest fetched from the local HTTPS server: what the transport adds.
+struct served_case {
+  const char* name;
+  QByteArray body;
+  const char* route;  // how the server sends it
+  bool stored;
+  const char* shown;
+};
+
+std::vector<served_case> served_cases() {
+  return {
+      {"plain", manifest("1.0.3"), "files", true, "1.0.3"},
+      {"status_not_looked_at", manifest("1.0.3"), "status404", true, "1.0.3"},
+      {"after_redirect", manifest("1.0.3"), "redirect", true, "1.0.3"},
+      {"over_one_mib", manifest("1.0.3") + QByteArray(1 << 20, ' '), "files", false, nullptr},
+      {"plain_http_redirect", manifest("1.0.3"), "redirect-http", false, nullptr},
+  };
+}
+
+void PrintTo(const served_case& c, std::ostream* os) { *os << c.name; }
+
+class served_check : public update_env, public ::testing::WithParamInterface<served_case> {};
+
+TEST_P(served_check, posts_what_arrived_over_verified_https) {
+  const served_case& c = GetParam();
+  write_all(www + "/version.json", c.body);
+  const QString base = start_server();
+  const check_run run =
+      run_check(base + "/" + c.route + "/version.json", update::https_fetch(ca_file));
+  EXPECT_EQ(run.calls, expected_calls(c.stored, c.shown));
+  if (c.stored) expect_stored_entry(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, served_check, ::testing::ValuesIn(served_cases()),
+                         test_names::by_name{});
 
 TEST_F(update_env, check_is_silent_when_the_certificate_is_not_trusted_or_expired) {
   write_all(www + "/version.json", manifest("1.0.3"));
@@ -169,43 +276,14 @@ TEST_F(update_env, check_is_silent_when_the_certificate_is_not_trusted_or_expire
     const QString base =
         start_server(QString(cert) + ".pem",
                      QString(cert) == QString("expired") ? "server.key" : "stranger.key");
-    ui_queue ui;
-    update::check_for_updates({base + "/files/version.json", ca_file, "1.0.2"}, ui.poster(),
-                              {[](update::manifest_entry) { ADD_FAILURE() << "entry stored"; },
-                               [](QString) { ADD_FAILURE() << "notice shown"; }});
-    ui.run_until([&] { return ui.pending() == 0; });
+    EXPECT_TRUE(run_check(base + "/files/version.json", update::https_fetch(ca_file)).calls.empty())
+        << cert;
   }
 }
 
-TEST_F(update_env, check_without_answer_is_silent_and_never_blocks_the_caller) {
+TEST_F(update_env, check_gives_up_at_its_time_limit_and_posts_nothing) {
   const QString base = start_server();
-  // The body alone gives up at its time limit and posts nothing.
-  ui_queue ui;
-  bool posted = false;
-  update::check_for_updates(
-      {base + "/hang", ca_file, "1.0.2", 1500ms}, ui.poster(),
-      {[&](update::manifest_entry) { posted = true; }, [&](QString) { posted = true; }});
-  ui.run_until([&] { return ui.pending() == 0; });
-  EXPECT_FALSE(posted);
-
-  // Started as a worker it returns at once; the caller's own queue keeps
-  // running while the worker waits. The worker holds `post` until it ends,
-  // which the token shows.
-  auto token = std::make_shared<int>(0);
-  std::weak_ptr<int> alive = token;
-  auto post = ui.poster();
-  update::start_check(
-      {base + "/hang", ca_file, "1.0.2", 5000ms},
-      [post, token](std::function<void()> f) { post(std::move(f)); },
-      {[&](update::manifest_entry) { posted = true; }, [&](QString) { posted = true; }});
-  token.reset();
-  bool own_event_ran = false;
-  ui.poster()([&] { own_event_ran = true; });
-  EXPECT_TRUE(ui.run_until([&] { return own_event_ran; }));
-  EXPECT_FALSE(alive.expired()) << "the worker should still be waiting for the server";
-  EXPECT_TRUE(ui.run_until([&] { return alive.expired(); }, 60s));
-  ui.run_until([&] { return ui.pending() == 0; });
-  EXPECT_FALSE(posted);
+  EXPECT_TRUE(run_check(base + "/hang", update::https_fetch(ca_file, 1500ms)).calls.empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -249,6 +327,24 @@ TEST_F(update_env, signature_checks) {
 // ---------------------------------------------------------------------------
 // The download worker
 
+TEST(content_length, is_a_whole_number_of_digits_with_blanks_around) {
+  struct c {
+    const char* header;
+    std::optional<std::uint64_t> total;
+  };
+  for (const c& x :
+       {c{"0", 0}, c{"8192", 8192}, c{" 42\t", 42}, c{"007", 7},
+        c{"9999999999999999999", 9999999999999999999u}, c{"", std::nullopt}, c{"  ", std::nullopt},
+        c{"1.5", std::nullopt}, c{"-1", std::nullopt}, c{"+1", std::nullopt},
+        c{"12a", std::nullopt}, c{"1 2", std::nullopt}, c{"99999999999999999999", std::nullopt}}) {
+    const auto got = update::parse_content_length(x.header);
+    ASSERT_EQ(got.ok(), x.total.has_value()) << '"' << x.header << '"';
+    if (x.total) {
+      EXPECT_EQ(*got, *x.total) << x.header;
+    }
+  }
+}
+
 TEST_F(update_env, downloads_verifies_unpacks_and_installs) {
   make_zip(www + "/update.zip", good_archive());
   const QByteArray signature = sign("update.zip", "tridano 1.0.3");
@@ -264,7 +360,7 @@ TEST_F(update_env, downloads_verifies_unpacks_and_installs) {
   std::optional<update::manifest_entry> entry;
   QString shown;
   update::start_check(
-      {base + "/files/version.json", ca_file, "1.0.2"}, ui.poster(),
+      {base + "/files/version.json", running, update::https_fetch(ca_file)}, ui.poster(),
       {[&](update::manifest_entry e) { entry = e; }, [&](QString v) { shown = v; }});
   ASSERT_TRUE(ui.run_until([&] { return !shown.isEmpty(); }));
   ASSERT_TRUE(entry);
@@ -288,13 +384,12 @@ TEST_F(update_env, downloads_verifies_unpacks_and_installs) {
   EXPECT_FALSE(QFileInfo(install + "/temp_update/_internal/logo.png").isExecutable());
   EXPECT_TRUE(QFileInfo(install + "/temp_update/_internal/empty").isDir());
 
-  ASSERT_TRUE(update::finalize_update(install, QStringLiteral(TRIDANO_CMD_STANDIN)).ok());
+  ASSERT_TRUE(update::write_and_start_installer(install, QStringLiteral(TRIDANO_CMD_STANDIN)).ok());
   EXPECT_EQ(read_all(install + "/update.bat"), update::installer_script());
   // The stand-in waits 2 seconds, then installs and starts the new program.
-  for (int i = 0; i < 300 && (!QFile::exists(install + "/started.mark") ||
-                              QFile::exists(install + "/update.bat"));
-       ++i)
-    QThread::msleep(100);
+  EXPECT_TRUE(wait_until([&] {
+    return QFile::exists(install + "/started.mark") && !QFile::exists(install + "/update.bat");
+  }));
   EXPECT_EQ(QDir(read_all(install + "/started.mark").trimmed()).canonicalPath(),
             QDir(install).canonicalPath());
   EXPECT_EQ(read_all(install + "/tridano.exe"), new_program);
@@ -353,7 +448,7 @@ TEST_F(update_env, links_in_the_place_of_the_updaters_files_are_not_written_thro
   ASSERT_TRUE(QFile::link(outside, install + "/update.bat"));
   write_all(root + "/refuse", "#!/bin/sh\nexit 1\n");
   QFile::setPermissions(root + "/refuse", QFile::ReadOwner | QFile::ExeOwner);
-  EXPECT_FALSE(update::finalize_update(install, root + "/refuse").ok());
+  EXPECT_FALSE(update::write_and_start_installer(install, root + "/refuse").ok());
   EXPECT_EQ(read_all(outside), "precious");
   EXPECT_FALSE(QFileInfo::exists(install + "/update.bat"));
 }
@@ -473,7 +568,7 @@ TEST_P(download_refused, reports_one_error_and_installs_nothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, download_refused, ::testing::ValuesIn(bad_downloads()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_names::by_name{});
 
 // An archive whose program carries no execute bit (packed without it, or by
 // a Windows tool that records no mode) must not leave an installation that
@@ -539,14 +634,15 @@ TEST(installer_script, is_laid_out_line_by_line) {
 }
 
 TEST_F(update_env, finalize_fails_without_interpreter_or_folder_and_leaves_no_script) {
-  EXPECT_FALSE(update::finalize_update(install, root + "/no-such-interpreter").ok());
+  EXPECT_FALSE(update::write_and_start_installer(install, root + "/no-such-interpreter").ok());
   EXPECT_FALSE(QFile::exists(install + "/update.bat"));
-  EXPECT_FALSE(
-      update::finalize_update(root + "/no-such-folder", QStringLiteral(TRIDANO_CMD_STANDIN)).ok());
+  EXPECT_FALSE(update::write_and_start_installer(root + "/no-such-folder",
+                                                 QStringLiteral(TRIDANO_CMD_STANDIN))
+                   .ok());
   // An interpreter that refuses to start the script
   write_all(root + "/refuse", "#!/bin/sh\nexit 1\n");
   QFile::setPermissions(root + "/refuse", QFile::ReadOwner | QFile::ExeOwner);
-  EXPECT_FALSE(update::finalize_update(install, root + "/refuse").ok());
+  EXPECT_FALSE(update::write_and_start_installer(install, root + "/refuse").ok());
   EXPECT_FALSE(QFile::exists(install + "/update.bat"));
   expect_untouched();
 }
@@ -566,7 +662,7 @@ standin_result run_standin(const QString& script) {
 
 // Waits for a detached script to delete itself, as its last line does.
 void wait_until_removed(const QString& path) {
-  for (int i = 0; i < 200 && QFile::exists(path); ++i) QThread::msleep(50);
+  wait_until([&] { return !QFile::exists(path); }, 10s);
 }
 
 class standin_refuses : public ::testing::TestWithParam<const char*> {};
@@ -581,8 +677,8 @@ TEST_P(standin_refuses, scripts_with_any_foreign_command) {
             QByteArray("@echo off\r\ndel /q \"victim.txt\"\r\n") + GetParam() + "\r\n");
   const auto r = run_standin(d + "/s.bat");
   ASSERT_TRUE(r.finished);
+  // A refused script ends the stand-in before anything is started.
   EXPECT_EQ(r.exit_code, 2) << GetParam();
-  QThread::msleep(50);
   EXPECT_TRUE(QFile::exists(d + "/victim.txt")) << GetParam();
 }
 
@@ -598,7 +694,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "start \"\" \"/bin/sh\"", "del \"%~f1\"", "call other.bat", "\"unclosed",
                       "rd /s /q \"sub\\dir\"", "del /q \"sub/victim.txt\"", "rd /s /q \".. \"",
                       "del /q \"victim.txt.\"", "rd /s /q \"...\""),
-    [](const auto& info) { return "line_" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<const char*>& case_info) {
+      return test_names::name_of(case_info.param);
+    });
 
 TEST(standin_runs, windows_meaning_of_the_commands) {
   QTemporaryDir dir;
@@ -660,7 +758,9 @@ TEST(standin_runs, never_works_through_links_already_in_the_folder) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   wait_until_removed(d + "/s.bat");
   ASSERT_FALSE(QFile::exists(d + "/s.bat"));
-  QThread::msleep(200);  // a wrongly started program would leave its mark by now
+  // Nothing announces that a program did not start: a wrongly started one
+  // would have left its mark within this time.
+  QThread::msleep(200);
   EXPECT_EQ(read_all(out + "/keep.txt"), "outside");
   EXPECT_TRUE(QDir(out + "/folder").isEmpty());
   EXPECT_FALSE(QFile::exists(out + "/started.mark"));
@@ -674,7 +774,6 @@ TEST(standin_runs, never_works_through_links_already_in_the_folder) {
   const auto linked = run_standin(d + "/linked.bat");
   ASSERT_TRUE(linked.finished);
   EXPECT_EQ(linked.exit_code, 2);
-  QThread::msleep(50);
   EXPECT_EQ(read_all(out + "/keep.txt"), "outside");
 }
 

@@ -105,149 +105,230 @@ std::string fold_case(const std::string& s) {
   return QString::fromUtf8(s.c_str()).toCaseFolded().toStdString();
 }
 
-result<std::vector<planned_entry>, QString> plan(zip_t* z, const unpack_limits& limits) {
-  const zip_int64_t count = zip_get_num_entries(z, 0);
-  if (count < 0) return failed{QStringLiteral("the archive cannot be read")};
-  if (std::uint64_t(count) > limits.max_entries)
-    return failed{QStringLiteral("the archive has more than %1 entries").arg(limits.max_entries)};
+const QString unreadable = QStringLiteral("the archive cannot be read");
 
-  std::vector<planned_entry> entries;
-  std::map<std::string, std::string> seen;      // folded name -> name
-  std::map<std::string, std::string> spelling;  // folded path or folder on the way -> as spelt
-  std::set<std::string> folders, files;         // folded
-  bool has_program = false, has_support = false;
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw = zip_get_name(z, zip_uint64_t(i), 0);
-    if (!raw) return failed{QStringLiteral("the archive cannot be read")};
-    const std::string name = raw;
-    bool folder = false;
-    std::vector<std::string> parts;
-    if (!split_name(name, folder, parts))
-      return failed{QStringLiteral("the archive holds the unsafe name %1").arg(shown_name(name))};
+struct entry_type {
+  bool folder;
+  bool executable;
+};
 
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(z, zip_uint64_t(i), 0, &system, &attributes) != 0)
-      return failed{QStringLiteral("the archive cannot be read")};
-    bool executable = false;
-    if (system == ZIP_OPSYS_UNIX) {
-      // The Unix mode sits in the upper half; its type bits tell a link
-      // or a device from a file or a folder.
-      const std::uint32_t mode = attributes >> 16;
-      const std::uint32_t type = mode & 0170000;
-      if (type == 0040000) {
-        folder = true;
-      } else if (type == 0100000) {
-        if (folder)
-          return failed{
-              QStringLiteral("the archive entry %1 is not a folder").arg(shown_name(name))};
-      } else if (type != 0) {
-        return failed{QStringLiteral("the archive entry %1 is a link or a special file")
-                          .arg(shown_name(name))};
-      }
-      executable = !folder && (mode & 0111) != 0;
-    }
+// What the packer recorded about an entry. Only a Unix packer records a mode:
+// its type bits tell a link or a device from a file or a folder.
+result<entry_type, QString> read_type(zip_t* z, zip_uint64_t index, const std::string& name,
+                                      bool named_as_folder) {
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(z, index, 0, &system, &attributes) != 0)
+    return failed{unreadable};
+  if (system != ZIP_OPSYS_UNIX) return entry_type{named_as_folder, false};
+  const std::uint32_t mode = attributes >> 16;  // the Unix mode sits in the upper half
+  const std::uint32_t type = mode & 0170000;
+  bool folder = named_as_folder;
+  if (type == 0040000) {
+    folder = true;
+  } else if (type == 0100000) {
+    if (folder)
+      return failed{QStringLiteral("the archive entry %1 is not a folder").arg(shown_name(name))};
+  } else if (type != 0) {
+    return failed{
+        QStringLiteral("the archive entry %1 is a link or a special file").arg(shown_name(name))};
+  }
+  return entry_type{folder, !folder && (mode & 0111) != 0};
+}
 
+// Collects the entries one by one and refuses an archive whose names would
+// clash on Windows or whose top level is not an installation.
+class plan_builder {
+ public:
+  result<std::monostate, QString> add(zip_uint64_t index, const std::string& name,
+                                      const std::vector<std::string>& parts, entry_type type) {
     const std::string path = join(parts, parts.size());
+    auto unique = note_unique(path, name, type.folder);
+    if (!unique) return unique;
+    auto spelt = note_folders_on_the_way(parts);
+    if (!spelt) return spelt;
+    if (parts.size() == 1 && !type.folder && path == "tridano.exe") {
+      has_program_ = true;
+      // The installer starts it: runnable whatever mode the packer recorded
+      // (none at all in archives made by Windows tools).
+      type.executable = true;
+    }
+    if (parts[0] == "_internal" && (type.folder || parts.size() > 1)) has_support_ = true;
+    entries_.push_back({index, path, type.folder, type.executable});
+    return std::monostate{};
+  }
+
+  result<std::vector<planned_entry>, QString> finish() {
+    for (const std::string& f : files_)
+      if (folders_.count(f))
+        return failed{
+            QStringLiteral("the archive uses the file %1 as a folder").arg(shown_name(f))};
+    if (!has_program_ || !has_support_)
+      return failed{QStringLiteral(
+          "the archive does not hold \"tridano.exe\" and \"_internal\" at its top level")};
+    return std::move(entries_);
+  }
+
+ private:
+  // Two names equal but for letter case are one file on Windows.
+  result<std::monostate, QString> note_unique(const std::string& path, const std::string& name,
+                                              bool folder) {
     const std::string key = fold_case(path);
-    if (!seen.emplace(key, name).second)
+    if (!seen_.emplace(key, name).second)
       return failed{QStringLiteral("the archive holds both %1 and %2")
-                        .arg(shown_name(seen[key]), shown_name(name))};
-    (folder ? folders : files).insert(key);
-    // Every folder on the way is spelt one way only: "Dir/a" and "dir/b"
-    // would be one folder on Windows and two elsewhere.
+                        .arg(shown_name(seen_[key]), shown_name(name))};
+    (folder ? folders_ : files_).insert(key);
+    return std::monostate{};
+  }
+
+  // Every folder on the way is spelt one way only: "Dir/a" and "dir/b"
+  // would be one folder on Windows and two elsewhere.
+  result<std::monostate, QString> note_folders_on_the_way(const std::vector<std::string>& parts) {
     for (std::size_t n = 1; n <= parts.size(); ++n) {
       const std::string prefix = join(parts, n);
-      const auto [at, fresh] = spelling.emplace(fold_case(prefix), prefix);
+      const auto [at, fresh] = spelling_.emplace(fold_case(prefix), prefix);
       if (!fresh && at->second != prefix)
         return failed{QStringLiteral("the archive holds both %1 and %2")
                           .arg(shown_name(at->second), shown_name(prefix))};
-      if (n < parts.size()) folders.insert(fold_case(prefix));
+      if (n < parts.size()) folders_.insert(fold_case(prefix));
     }
-    if (parts.size() == 1 && !folder && path == "tridano.exe") {
-      has_program = true;
-      // The installer starts it: runnable whatever mode the packer recorded
-      // (none at all in archives made by Windows tools).
-      executable = true;
-    }
-    if (parts[0] == "_internal" && (folder || parts.size() > 1)) has_support = true;
-    entries.push_back({zip_uint64_t(i), path, folder, executable});
+    return std::monostate{};
   }
-  for (const std::string& f : files)
-    if (folders.count(f))
-      return failed{QStringLiteral("the archive uses the file %1 as a folder").arg(shown_name(f))};
-  if (!has_program || !has_support)
-    return failed{QStringLiteral(
-        "the archive does not hold \"tridano.exe\" and \"_internal\" at its top level")};
-  return entries;
+
+  std::vector<planned_entry> entries_;
+  std::map<std::string, std::string> seen_;      // folded name -> name
+  std::map<std::string, std::string> spelling_;  // folded path or folder on the way -> as spelt
+  std::set<std::string> folders_, files_;        // folded
+  bool has_program_ = false, has_support_ = false;
+};
+
+// Every entry checked before anything is written.
+result<std::vector<planned_entry>, QString> plan(zip_t* z, const unpack_limits& limits) {
+  const zip_int64_t count = zip_get_num_entries(z, 0);
+  if (count < 0) return failed{unreadable};
+  if (std::uint64_t(count) > limits.max_entries)
+    return failed{QStringLiteral("the archive has more than %1 entries").arg(limits.max_entries)};
+
+  plan_builder builder;
+  for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
+    const char* raw = zip_get_name(z, i, 0);
+    if (!raw) return failed{unreadable};
+    const std::string name = raw;
+    bool named_as_folder = false;
+    std::vector<std::string> parts;
+    if (!split_name(name, named_as_folder, parts))
+      return failed{QStringLiteral("the archive holds the unsafe name %1").arg(shown_name(name))};
+    auto type = read_type(z, i, name, named_as_folder);
+    if (!type) return failed{type.error()};
+    auto added = builder.add(i, name, parts, *type);
+    if (!added) return failed{added.error()};
+  }
+  return builder.finish();
 }
 
-}  // namespace
-
-result<std::monostate, QString> unpack_archive(const QString& zip_path, const QString& target,
-                                               const unpack_limits& limits) {
+result<std::unique_ptr<zip_t, archive_closer>, QString> open_archive(const QString& zip_path) {
   int error = 0;
   std::unique_ptr<zip_t, archive_closer> z(
       zip_open(zip_file_name(zip_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
-  if (!z) {
-    zip_error_t why;
-    zip_error_init_with_code(&why, error);
-    const QString detail = QString::fromUtf8(zip_error_strerror(&why));
-    zip_error_fini(&why);
-    return failed{QStringLiteral("the download is not a valid ZIP archive (%1)").arg(detail)};
-  }
-  auto entries = plan(z.get(), limits);
-  if (!entries) return failed{entries.error()};
+  if (z) return z;
+  zip_error_t why;
+  zip_error_init_with_code(&why, error);
+  const QString detail = QString::fromUtf8(zip_error_strerror(&why));
+  zip_error_fini(&why);
+  return failed{QStringLiteral("the download is not a valid ZIP archive (%1)").arg(detail)};
+}
 
-  const fs::path root = to_path(target);
-  std::error_code ec;
-  fs::create_directories(root, ec);
-  if (ec) return failed{QStringLiteral("cannot create %1").arg(target)};
+// Copies the whole archive into `target`, counting the bytes written against
+// the limit across entries.
+class unpacker {
+ public:
+  unpacker(zip_t* z, fs::path root, const unpack_limits& limits)
+      : z_(z), root_(std::move(root)), limits_(limits), buffer_(64 * 1024) {}
 
-  std::uint64_t written = 0;
-  std::vector<char> buffer(64 * 1024);
-  for (const planned_entry& e : *entries) {
+  result<std::monostate, QString> place(const planned_entry& e) {
     const QString shown = QString::fromUtf8(e.path.c_str());
-    const fs::path dest = root / to_path(shown);
+    const fs::path dest = root_ / to_path(shown);
+    std::error_code ec;
     fs::create_directories(e.folder ? dest : dest.parent_path(), ec);
     if (ec) return failed{QStringLiteral("cannot create the folder for %1").arg(shown)};
-    if (e.folder) continue;
+    if (e.folder) return std::monostate{};
+    auto copied = copy_file(e, dest, shown);
+    if (!copied) return copied;
+    return set_mode(dest, e.executable, shown);
+  }
 
-    std::unique_ptr<zip_file_t, entry_closer> in(zip_fopen_index(z.get(), e.index, 0));
+ private:
+  result<std::monostate, QString> copy_file(const planned_entry& e, const fs::path& dest,
+                                            const QString& shown) {
+    std::unique_ptr<zip_file_t, entry_closer> in(zip_fopen_index(z_, e.index, 0));
     if (!in)
-      return failed{QStringLiteral("cannot unpack %1: %2")
-                        .arg(shown, QString::fromUtf8(zip_strerror(z.get())))};
+      return failed{
+          QStringLiteral("cannot unpack %1: %2").arg(shown, QString::fromUtf8(zip_strerror(z_)))};
 #ifdef _WIN32
     std::FILE* out = _wfopen(dest.c_str(), L"wb");
 #else
     std::FILE* out = std::fopen(dest.c_str(), "wb");
 #endif
     if (!out) return failed{QStringLiteral("cannot write %1").arg(shown)};
+    auto copied = copy_pieces(in.get(), out, shown);
+    const bool closed = std::fclose(out) == 0;
+    if (!copied) return copied;
+    if (!closed) return failed{QStringLiteral("cannot write %1").arg(shown)};
+    return std::monostate{};
+  }
+
+  result<std::monostate, QString> copy_pieces(zip_file_t* in, std::FILE* out,
+                                              const QString& shown) {
     for (;;) {
-      const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
-      if (n < 0) {
-        std::fclose(out);
+      const zip_int64_t n = zip_fread(in, buffer_.data(), buffer_.size());
+      if (n < 0)
         return failed{QStringLiteral("cannot unpack %1: %2")
-                          .arg(shown, QString::fromUtf8(zip_file_strerror(in.get())))};
-      }
-      if (n == 0) break;
-      written += std::uint64_t(n);
-      if (written > limits.max_bytes) {
-        std::fclose(out);
+                          .arg(shown, QString::fromUtf8(zip_file_strerror(in)))};
+      if (n == 0) return std::monostate{};
+      written_ += std::uint64_t(n);
+      if (written_ > limits_.max_bytes)
         return failed{
-            QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.max_bytes)};
-      }
-      if (std::fwrite(buffer.data(), 1, std::size_t(n), out) != std::size_t(n)) {
-        std::fclose(out);
+            QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits_.max_bytes)};
+      if (std::fwrite(buffer_.data(), 1, std::size_t(n), out) != std::size_t(n))
         return failed{QStringLiteral("cannot write %1").arg(shown)};
-      }
     }
-    if (std::fclose(out) != 0) return failed{QStringLiteral("cannot write %1").arg(shown)};
+  }
+
+  static result<std::monostate, QString> set_mode(const fs::path& dest, bool executable,
+                                                  const QString& shown) {
     using p = fs::perms;
     const p mode = p::owner_read | p::owner_write | p::group_read | p::others_read |
-                   (e.executable ? p::owner_exec | p::group_exec | p::others_exec : p::none);
+                   (executable ? p::owner_exec | p::group_exec | p::others_exec : p::none);
+    std::error_code ec;
     fs::permissions(dest, mode, ec);
     if (ec) return failed{QStringLiteral("cannot set the permissions of %1").arg(shown)};
+    return std::monostate{};
+  }
+
+  zip_t* z_;
+  fs::path root_;
+  const unpack_limits& limits_;
+  std::vector<char> buffer_;
+  std::uint64_t written_ = 0;
+};
+
+}  // namespace
+
+result<std::monostate, QString> unpack_archive(const QString& zip_path, const QString& target,
+                                               const unpack_limits& limits) {
+  auto z = open_archive(zip_path);
+  if (!z) return failed{z.error()};
+  auto entries = plan(z->get(), limits);
+  if (!entries) return failed{entries.error()};
+
+  const fs::path root = to_path(target);
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  if (ec) return failed{QStringLiteral("cannot create %1").arg(target)};
+  unpacker out(z->get(), root, limits);
+  for (const planned_entry& e : *entries) {
+    auto placed = out.place(e);
+    if (!placed) return placed;
   }
   return std::monostate{};
 }

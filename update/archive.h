@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <variant>
 
-#include "calc/result.h"
+#include "common/result.h"
 
 namespace update {
 

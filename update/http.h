@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "calc/result.h"
+#include "common/result.h"
 
 namespace update {
 

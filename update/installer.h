@@ -5,7 +5,7 @@
 #include <QString>
 #include <variant>
 
-#include "calc/result.h"
+#include "common/result.h"
 
 namespace update {
 

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "calc/result.h"
+#include "common/result.h"
 
 namespace update {
 

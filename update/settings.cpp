@@ -9,8 +9,6 @@
 
 namespace update {
 
-QString current_version() { return QStringLiteral(TRIDANO_CURRENT_VERSION); }
-
 QString update_url() {
   return QStringLiteral("https://%1/downloads/kestavo/apps/version.json")
       .arg(QStringLiteral(TRIDANO_UPDATE_HOST));

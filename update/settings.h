@@ -6,8 +6,6 @@
 
 namespace update {
 
-// The program's own version, "1.0.2".
-QString current_version();
 // https://{host}/downloads/kestavo/apps/version.json, host a build setting.
 QString update_url();
 // The minisign public key (base64 line) that release archives are signed with.

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "calc/result.h"
+#include "common/result.h"
 
 namespace update {
 

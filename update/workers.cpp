@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "update/installer.h"
 #include "update/signature.h"
 #include "update/version.h"
 
@@ -44,8 +43,8 @@ result<std::monostate, QString> download_and_unpack(const download_request& r, c
 }
 
 void check_once(const check_request& request, const post_fn& post, const check_events& events) {
-  auto body =
-      https_get(request.url, https_options{request.ca_file}, request.time_limit, max_manifest);
+  if (!request.fetch) return;
+  auto body = request.fetch(request.url);
   if (!body) return;
   auto entry = parse_manifest(*body);
   if (!entry) return;
@@ -56,6 +55,12 @@ void check_once(const check_request& request, const post_fn& post, const check_e
 }
 
 }  // namespace
+
+fetch_fn https_fetch(QString ca_file, std::chrono::milliseconds time_limit) {
+  return [options = https_options{std::move(ca_file)}, time_limit](const QString& url) {
+    return https_get(url, options, time_limit, max_manifest);
+  };
+}
 
 void check_for_updates(const check_request& request, const post_fn& post,
                        const check_events& events) {
@@ -91,11 +96,6 @@ void start_download(download_request request, post_fn post, download_events even
   std::thread([request = std::move(request), post = std::move(post), events = std::move(events)] {
     download_logic(request, post, events);
   }).detach();
-}
-
-result<std::monostate, QString> finalize_update(const QString& install_dir,
-                                                const QString& interpreter) {
-  return write_and_start_installer(install_dir, interpreter);
 }
 
 }  // namespace update

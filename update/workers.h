@@ -9,7 +9,7 @@
 #include <functional>
 #include <variant>
 
-#include "calc/result.h"
+#include "common/result.h"
 #include "update/archive.h"
 #include "update/http.h"
 #include "update/manifest.h"
@@ -18,11 +18,19 @@ namespace update {
 
 using post_fn = std::function<void(std::function<void()>)>;
 
+// Fetches the bytes at an address, or gives the failure's description.
+using fetch_fn = std::function<result<QByteArray, QString>(const QString& url)>;
+
+// The manifest's fetch: HTTPS GET with the certificate verified against the
+// system's authorities and `ca_file` (when not empty), ending past
+// `time_limit`, refusing a body over 1 MiB.
+fetch_fn https_fetch(QString ca_file,
+                     std::chrono::milliseconds time_limit = std::chrono::seconds(10));
+
 struct check_request {
   QString url;              // the manifest's address
-  QString ca_file;          // one more trusted authority; empty: none
   QString current_version;  // the program's own
-  std::chrono::milliseconds time_limit{10000};
+  fetch_fn fetch;           // how the manifest is fetched, usually https_fetch
 };
 
 struct check_events {
@@ -63,10 +71,5 @@ void download_logic(const download_request& request, const post_fn& post,
                     const download_events& events);
 // Runs download_logic on a detached thread.
 void start_download(download_request request, post_fn post, download_events events);
-
-// What finalize_update does apart from ending the event loop: write
-// "update.bat" into `install_dir` and start it through `interpreter`.
-result<std::monostate, QString> finalize_update(const QString& install_dir,
-                                                const QString& interpreter);
 
 }  // namespace update

@@ -1,12 +1,15 @@
-// The main() of the window's test programs: one application for the whole
-// run, made after GoogleTest has taken its options and destroyed before the
-// process exits, in the program's own base appearance.
+// The main() of the test programs with widgets: one application for the
+// whole run, made after GoogleTest has taken its options and destroyed before
+// the process exits. The window's programs get the program's own base
+// appearance, as the window has it in use.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
+#ifdef TRIDANO_TEST_BASE_STYLE
 #include "app/theme.h"
+#endif
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -19,6 +22,8 @@ int main(int argc, char** argv) {
 #endif
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", platform);
   QApplication application(argc, argv);
+#ifdef TRIDANO_TEST_BASE_STYLE
   apply_base_style();
+#endif
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,74 @@
+#pragma once
+// "Drop along the network": the points worst first with their cumulative
+// drop and path, those above the limit in the totals line's red; the rows
+// that cannot be followed with their reason; the drop profile of the chosen
+// point. It follows the stage table as rows change.
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "calc/network.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QTableView;
+class drop_profile_view;
+class network_points_model;
+class stage_table_model;
+
+class network_window : public QWidget {
+ public:
+  // The caption of the window and of the menu entry that opens it.
+  static inline const QString title = QStringLiteral("Drop along the network");
+  // Issues listed before the list says how many more there are.
+  static constexpr int listed_issues = 200;
+
+  // Follows `table`'s rows for as long as both exist; a window of its own
+  // above `parent`.
+  network_window(stage_table_model& table, QWidget* parent);
+  ~network_window() override;
+
+  // The limit in %: the field's number, or the last one it held when its text
+  // is not a number (5 to begin with).
+  double limit() const { return limit_; }
+  // The point whose path the profile draws; empty when there is none.
+  QString chosen_point() const;
+  // Chooses the point of that name in the list, as a click on it would.
+  bool choose_point(const QString& name);
+
+  // Reads the network again and shows it; the table's changes call it once
+  // the event loop runs, however many rows changed at once.
+  void refresh();
+
+  QTableView* points_view() const { return points_; }
+  network_points_model* points_model() const { return model_.get(); }
+  drop_profile_view* profile() const { return profile_; }
+  QLineEdit* limit_field() const { return limit_field_; }
+  QListWidget* issues_view() const { return issues_; }
+  QLabel* worst_label() const { return worst_; }
+
+ private:
+  void schedule_refresh();
+  void limit_edited(const QString& text);
+  void chosen_changed();
+  void show_worst();
+  // The point chosen in the list, as an index into the network's points; -1: none.
+  int chosen_index() const;
+
+  stage_table_model& table_;
+  std::unique_ptr<network_points_model> model_;
+  std::shared_ptr<const calc::network> net_;
+  QLineEdit* limit_field_ = nullptr;
+  QLabel* worst_ = nullptr;
+  QTableView* points_ = nullptr;
+  drop_profile_view* profile_ = nullptr;
+  QLabel* issues_title_ = nullptr;
+  QListWidget* issues_ = nullptr;
+  QTimer refresh_timer_;
+  double limit_ = 5;
+  QString chosen_name_;  // kept across refreshes, so the chosen point stays chosen
+};

@@ -1,0 +1,135 @@
+#pragma once
+// The network that the rows describe by name: a stage runs from its From text
+// to its To text. A point is a To name; its feeding stage is the row whose To
+// it is, and its path follows feeding stages back to a source, a From that is
+// no row's To. The drop at a point is the sum of the VD cells along its path,
+// read from the cells as they stand and added as the totals line adds.
+// Names are compared exactly, after white space at both ends is set aside.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "calc/stage_list.h"
+#include "calc/stage_row.h"
+
+namespace calc {
+
+// Why a row cannot be followed; voltage_differs alone still leaves its point
+// in the network, marked.
+enum class network_problem {
+  empty_name,       // its From or To is empty
+  not_a_number,     // its volts, length or VD cell is not a number, or the row is short
+  fed_twice,        // another row ends at the same To
+  loop,             // following its feeders leads back to it
+  feeder_unknown,   // the point it starts from cannot be followed itself
+  voltage_differs,  // its voltage is not its feeder's: still summed, the point is marked
+};
+
+struct network_issue {
+  int row;  // 0-based
+  network_problem problem;
+  QString reason;  // "MDB is fed by rows 2 and 5"
+};
+
+struct network_point {
+  int name;            // the row's To, trimmed: network::names[name]
+  int source;          // the From at the start of its path: network::names[source]
+  int row;             // the feeding row
+  int feeder_row;      // the row feeding this row's From point; -1 when that is a source
+  int stages;          // rows along the path
+  bool mixed_voltage;  // a stage on the path has another voltage than its feeder
+  double percent;      // VD (%) cells along the path, added as the totals line adds
+  double volts;        // VD (V) cells likewise
+  double length;       // metres of cable along the path
+};
+
+struct network {
+  // Every From and To name, trimmed, by id; shared with the rows it was read
+  // from, which only ever add names at the end.
+  std::shared_ptr<const std::deque<QString>> names;
+  std::vector<network_point> points;  // in the order of their feeding rows
+  std::vector<network_issue> issues;  // in row order, at most one per row
+  std::vector<int> point_of_row;      // per row: index into points, or -1
+  std::vector<int> issue_of_row;      // per row: index into issues, or -1
+  int worst = -1;                     // the point with the largest drop in %; -1: none
+
+  const QString& name_of(const network_point& p) const { return (*names)[at(p.name)]; }
+  const QString& source_of(const network_point& p) const { return (*names)[at(p.source)]; }
+
+ private:
+  static std::size_t at(int id) { return static_cast<std::size_t>(id); }
+};
+
+// What the network reads of each row (names, volts, length, drops), kept row
+// by row so that a change to the rows reads again only the rows it touches.
+class network_rows {
+ public:
+  network_rows() = default;
+  explicit network_rows(const std::vector<stage_list_row>& rows) { assign(rows); }
+  explicit network_rows(const std::vector<stage_row>& rows) { assign(rows); }
+
+  int size() const { return static_cast<int>(rows_.size()); }
+  // Reads every row afresh.
+  void assign(const std::vector<stage_list_row>& rows);
+  void assign(const std::vector<stage_row>& rows);
+  // Reads rows[first..last] (inclusive) as new rows at that position.
+  void insert(const std::vector<stage_list_row>& rows, int first, int last);
+  // Forgets rows first..last (inclusive).
+  void remove(int first, int last);
+  // Reads one row again after its cells were replaced.
+  void update(int row, const stage_row& cells);
+
+  struct reading {
+    int from = -1, to = -1;  // name ids; -1: empty
+    double volts = 0, length = 0, vd_volts = 0, vd_percent = 0;
+    int problem = -1;  // network_problem of the row alone, or -1
+    QString reason;
+  };
+  const std::vector<reading>& readings() const { return rows_; }
+  const QString& name(int id) const { return (*names_)[static_cast<std::size_t>(id)]; }
+  int name_count() const { return static_cast<int>(names_->size()); }
+  // Every name by id, shared with the networks evaluated from these rows.
+  std::shared_ptr<const std::deque<QString>> names() const { return names_; }
+
+ private:
+  reading read(const QStringList& cells);
+  int intern(const QString& text);
+
+  std::vector<reading> rows_;
+  QHash<QString, int> ids_;  // trimmed name -> id
+  // id -> name; names of rows gone stay until assign, which starts a new list
+  std::shared_ptr<std::deque<QString>> names_ = std::make_shared<std::deque<QString>>();
+};
+
+// Follows every row; rows that cannot be followed are reported with their
+// reason and the rest of the network is still evaluated.
+network evaluate_network(const network_rows& rows);
+network evaluate_network(const std::vector<stage_list_row>& rows);
+network evaluate_network(const std::vector<stage_row>& rows);
+
+// The rows from the source to points[point], source first.
+std::vector<int> path_rows(const network& net, int point);
+// The source and every point along the path: {"Transformer", "MDB", "Pump"}.
+QStringList path_names(const network& net, int point);
+// Indices into points, largest drop in % first; equal drops keep row order.
+std::vector<int> worst_first(const network& net);
+// One step of the drop profile: the cable length from the source and the drop
+// reached there.
+struct profile_step {
+  double length;
+  double percent;
+  int point;  // index into points; -1 for the source
+};
+// The profile along the path to points[point]: the source at (0, 0), then
+// every point on the way. Empty for an unknown point.
+std::vector<profile_step> drop_profile(const network& net, int point);
+
+// What a row's To point has reached: "At Pump P-101: 5.79 % (23.17 V) from
+// Transformer", or why it cannot be followed; empty for an unknown row.
+QString point_summary(const network& net, int row);
+
+}  // namespace calc

@@ -1,0 +1,52 @@
+#include "calc/network_tracker.h"
+
+namespace calc {
+
+network_tracker::network_tracker(const stage_list& list) : list_(list), rows_(list.rows()) {}
+
+std::shared_ptr<const network> network_tracker::current() const {
+  if (stale_) {
+    network_ = std::make_shared<const network>(evaluate_network(rows_));
+    stale_ = false;
+  }
+  return network_;
+}
+
+void network_tracker::changed() {
+  ++revision_;
+  stale_ = true;
+}
+
+void network_tracker::before_insert(int first, int last) {
+  pending_first_ = first;
+  pending_last_ = last;
+}
+
+void network_tracker::after_insert() {
+  rows_.insert(list_.rows(), pending_first_, pending_last_);
+  changed();
+}
+
+void network_tracker::before_remove(int first, int last) {
+  pending_first_ = first;
+  pending_last_ = last;
+}
+
+void network_tracker::after_remove() {
+  rows_.remove(pending_first_, pending_last_);
+  changed();
+}
+
+void network_tracker::before_reset() {}
+
+void network_tracker::after_reset() {
+  rows_.assign(list_.rows());
+  changed();
+}
+
+void network_tracker::cells_changed(int row) {
+  rows_.update(row, list_.at(row).cells);
+  changed();
+}
+
+}  // namespace calc

@@ -1,0 +1,44 @@
+#pragma once
+// The network of a stage list, kept in step with it: told of every change the
+// list reports, it reads again only the rows that changed and evaluates the
+// network when it is next asked for it.
+
+#include <memory>
+
+#include "calc/network.h"
+#include "calc/stage_list.h"
+
+namespace calc {
+
+class network_tracker : public stage_list_observer {
+ public:
+  // Reads every row of `list`; the list must outlive the tracker. The list's
+  // observer forwards its changes here (a list has one observer).
+  explicit network_tracker(const stage_list& list);
+
+  // The network of the rows as they stand now; a reader may keep it as long
+  // as it likes, the tracker evaluates a new one after the next change.
+  std::shared_ptr<const network> current() const;
+  // Counts the changes seen; a reader can tell whether its copy is stale.
+  unsigned long long revision() const { return revision_; }
+
+  void before_insert(int first, int last) override;
+  void after_insert() override;
+  void before_remove(int first, int last) override;
+  void after_remove() override;
+  void before_reset() override;
+  void after_reset() override;
+  void cells_changed(int row) override;
+
+ private:
+  void changed();
+
+  const stage_list& list_;
+  network_rows rows_;
+  int pending_first_ = 0, pending_last_ = -1;
+  unsigned long long revision_ = 0;
+  mutable std::shared_ptr<const network> network_;
+  mutable bool stale_ = true;
+};
+
+}  // namespace calc

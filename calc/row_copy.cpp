@@ -1,0 +1,56 @@
+#include "calc/row_copy.h"
+
+#include <QStringList>
+
+namespace calc {
+
+namespace {
+
+// The cable block, steps in order; the first one that fails ends it.
+void copy_cable(const stage_row& row, row_copy& copy) {
+  if (!has_cell(row, cell::cable)) return;
+  const QStringList pieces = cell_text(row, cell::cable).trimmed().split(QLatin1Char(' '));
+  const QString size = pieces.front();
+  if (pieces.size() < 2) return;
+  const QStringList parts = pieces.at(1).split(QLatin1Char('/'));
+  copy.material = parts.front();
+  if (parts.size() < 2) return;
+  copy.insulation = parts.at(1);
+  // A row of 13 cells (an older file) leaves core type and formation alone.
+  if (has_cell(row, cell::core_type)) {
+    copy.core_type = cell_text(row, cell::core_type);
+    if (!has_cell(row, cell::formation)) return;
+    copy.formation = cell_text(row, cell::formation);
+  }
+  copy.size = size;
+}
+
+}  // namespace
+
+row_copy copy_of_row(const stage_row& row) {
+  row_copy copy;
+  // Each step takes the next cell or ends the copy where the row ends.
+  const auto take = [&row](cell c, std::optional<QString>& field) {
+    if (!has_cell(row, c)) return false;
+    field = cell_text(row, c);
+    return true;
+  };
+  if (!take(cell::from, copy.from) || !take(cell::to, copy.to) || !take(cell::phase, copy.phase) ||
+      !take(cell::volts, copy.volts) || !take(cell::pf, copy.pf))
+    return copy;
+  if (!has_cell(row, cell::load)) return copy;
+  QString power = cell_text(row, cell::load);
+  const QString unit =
+      power.contains(QLatin1String("kW")) ? QStringLiteral("kW") : QStringLiteral("kVA");
+  power.remove(unit);
+  copy.unit = unit;
+  copy.power = power.trimmed();
+
+  copy_cable(row, copy);
+
+  if (take(cell::runs, copy.runs) && take(cell::mv_amp, copy.mv_amp))
+    take(cell::length, copy.length);
+  return copy;
+}
+
+}  // namespace calc

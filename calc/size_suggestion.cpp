@@ -1,0 +1,96 @@
+#include "calc/size_suggestion.h"
+
+#include "calc/number.h"
+
+namespace calc {
+namespace {
+
+const QStringList& cells_of(const stage_list_row& row) { return row.cells; }
+const QStringList& cells_of(const QStringList& row) { return row; }
+
+template <class Rows>
+std::optional<upstream_drop> upstream_along(const network& net, const Rows& rows, int row) {
+  if (row < 0 || row >= static_cast<int>(net.point_of_row.size())) return std::nullopt;
+  const int point = net.point_of_row[static_cast<std::size_t>(row)];
+  if (point < 0) return std::nullopt;
+  upstream_drop drop;
+  const int feeder = net.points[static_cast<std::size_t>(point)].feeder_row;
+  if (feeder < 0) return drop;
+  for (int r : path_rows(net, net.point_of_row[static_cast<std::size_t>(feeder)])) {
+    const QStringList& cells = cells_of(rows[static_cast<std::size_t>(r)]);
+    // A followed row's drops read as numbers.
+    drop.percent.add(parse_number(cell_text(cells, cell::vd_percent)).value_or(0));
+    drop.volts.add(parse_number(cell_text(cells, cell::vd_volts)).value_or(0));
+  }
+  return drop;
+}
+
+}  // namespace
+
+std::optional<upstream_drop> upstream_at(const network& net,
+                                         const std::vector<stage_list_row>& rows, int row) {
+  return upstream_along(net, rows, row);
+}
+
+std::optional<upstream_drop> upstream_at(const network& net, const std::vector<stage_row>& rows,
+                                         int row) {
+  return upstream_along(net, rows, row);
+}
+
+upstream_drop upstream_of(double percent, double volts) {
+  upstream_drop u;
+  u.percent.add(percent);
+  u.volts.add(volts);
+  return u;
+}
+
+result<size_suggestion, message> suggest_size(const form_values& stage, const cable_table& db,
+                                              const std::optional<upstream_drop>& upstream,
+                                              double limit_percent) {
+  const auto sizes = db.list_csa_options(stage.core_type, stage.material);
+  if (!sizes || sizes->isEmpty()) {
+    return failed{message{box_kind::error, QStringLiteral("Error"),
+                          QStringLiteral("The cable table holds no %1 %2 cable.")
+                              .arg(stage.core_type, stage.material)}};
+  }
+  size_suggestion out;
+  out.candidates.reserve(static_cast<std::size_t>(sizes->size()));
+  for (const QString& size : *sizes) {
+    const auto mv =
+        db.lookup_mv_amp(stage.core_type, stage.material, stage.insulation, stage.formation, size);
+    if (!mv) {
+      return failed{message{
+          box_kind::error, QStringLiteral("Error"),
+          QStringLiteral("The cable table holds no figure for %1 %2 %3 %4 %5.")
+              .arg(stage.core_type, stage.material, size, stage.insulation, stage.formation)}};
+    }
+    form_values with_size = stage;
+    with_size.size = size;
+    with_size.mv_amp = number_text(*mv);
+    auto row = compute_stage(with_size);
+    if (!row) return failed{row.error()};
+
+    size_candidate c;
+    c.size = size;
+    c.mv_amp = with_size.mv_amp;
+    c.row = std::move(row).value();
+    // The row's own two-decimal cells, as the table and the network add them;
+    // compute_stage always writes them as numbers.
+    c.stage_percent = parse_number(cell_text(c.row, cell::vd_percent)).value_or(0);
+    c.stage_volts = parse_number(cell_text(c.row, cell::vd_volts)).value_or(0);
+    if (upstream) {
+      upstream_drop at_point = *upstream;
+      at_point.percent.add(c.stage_percent);
+      at_point.volts.add(c.stage_volts);
+      c.point_percent = at_point.percent.total();
+      c.point_volts = at_point.volts.total();
+      c.within_limit = *c.point_percent <= limit_percent;
+      if (c.within_limit && out.smallest < 0)
+        out.smallest = static_cast<int>(out.candidates.size());
+    }
+    out.candidates.push_back(std::move(c));
+  }
+  return out;
+}
+
+}  // namespace calc

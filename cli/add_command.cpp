@@ -1,0 +1,119 @@
+#include <QFileInfo>
+
+#include "calc/stage.h"
+#include "calc/totals.h"
+#include "cli/commands.h"
+#include "cli/stage_options.h"
+#include "project/project_context.h"
+#include "project/project_file.h"
+
+namespace cli {
+namespace {
+
+const char* const add_usage = "usage: tridano-cli add FILE [stage options] [--project NAME]\n";
+const QString project_option = QStringLiteral("project");
+
+std::vector<option> add_options() {
+  std::vector<option> options = stage_options();
+  options.push_back({{project_option},
+                     QStringLiteral("NAME"),
+                     QStringLiteral("the project name to save (default: the file's)")});
+  return options;
+}
+
+void print_help(const std::vector<option>& options, QTextStream& out) {
+  out << add_usage
+      << "\nOpens FILE (a new project when it does not exist), computes one stage as \"calc\" "
+         "does,\n"
+         "appends it and saves FILE. The phase, unit, material, core type, insulation and "
+         "formation\n"
+         "default to the file's choices; the file keeps the choices the stage was computed "
+         "with.\n"
+         "Nothing is written when the file cannot be loaded or the stage cannot be computed.\n\n"
+      << options_help(options);
+}
+
+int usage_error(const QString& text, streams io) {
+  io.err << "tridano-cli add: " << text << " (see tridano-cli add --help)\n";
+  return 2;
+}
+
+// The project in `file`, opened as the window opens it, with the same
+// checks; a new, empty project when there is no such file.
+result<project::project_data, QString> open_project(const QString& file) {
+  if (!QFileInfo::exists(file)) return project::project_data{};
+  return project::load_project_file(file);
+}
+
+// Computes the stage, appends it and forms the totals with it; the failure is
+// the message box the window shows for it.
+result<calc::totals_line, message> append_stage(const calc::form_values& values,
+                                                std::vector<QStringList>& rows) {
+  auto row = calc::compute_stage(values);
+  if (!row) return failed{row.error()};
+  rows.push_back(std::move(row).value());
+  auto totals = calc::update_total(rows);
+  if (!totals) return failed{unexpected_error(totals.error().reason)};
+  return std::move(totals).value();
+}
+
+void print_added(const std::vector<calc::stage_row>& rows, const calc::totals_line& totals,
+                 QTextStream& out) {
+  using calc::cell;
+  const calc::stage_row& added = rows.back();
+  out << "Stage " << rows.size() << " added: " << calc::cell_text(added, cell::from) << " -> "
+      << calc::cell_text(added, cell::to) << ", " << calc::cell_text(added, cell::vd_volts)
+      << " V (" << calc::cell_text(added, cell::vd_percent) << "%)\n"
+      << totals.text << "\n";
+}
+
+}  // namespace
+
+int run_add(const QStringList& args, streams io) {
+  const std::vector<option> options = add_options();
+  if (asks_for_help(args, options)) {
+    print_help(options, io.out);
+    return 0;
+  }
+  auto line = command_line::parse(args, options);
+  if (!line) return usage_error(line.error(), io);
+  const QStringList positional = line->positional();
+  if (positional.isEmpty()) {
+    io.err << "tridano-cli add: missing FILE\n" << add_usage;
+    return 2;
+  }
+  if (positional.size() > 1)
+    return usage_error(QStringLiteral("unknown argument ") + positional[1], io);
+  const QString& file = positional.front();
+
+  auto opened = open_project(file);
+  if (!opened) {
+    io.err << project::load_failure_text(opened.error()) << "\n";
+    return 1;
+  }
+  project::project_data data = std::move(opened).value();
+
+  // The stage starts from the file's choices, as the window's panel does after a load.
+  auto values = stage_values(*line, data.context.value_or(project::project_context{}));
+  if (!values) return usage_error(values.error(), io);
+  auto totals = append_stage(*values, data.rows);
+  if (!totals) {
+    io.err << totals.error().title << ": " << totals.error().text << "\n";
+    return 1;
+  }
+
+  const QString name = line->is_set(project_option)
+                           ? line->value(project_option)
+                           : (data.context ? data.context->project_name : QString());
+  // The file keeps the choices the stage was computed with.
+  auto saved =
+      project::save_project_file(file, project::context_from_choices(name, *values), data.rows);
+  if (!saved) {
+    io.err << project::save_failure_text(saved.error()) << "\n";
+    return 1;
+  }
+  print_added(data.rows, *totals, io.out);
+  return 0;
+}
+
+}  // namespace cli

@@ -1,0 +1,130 @@
+// tridano-cli report FILE.tdn [-o OUT.pdf]: the PDF report of a saved
+// project, as the window's export writes it after loading that file.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "project/project_file.h"
+#include "report/report.h"
+#include "report/support_folder.h"
+
+namespace cli {
+
+namespace {
+
+const QString output_option = QStringLiteral("output");
+
+const std::vector<option>& report_options() {
+  static const std::vector<option> options{
+      {{QStringLiteral("o"), output_option},
+       QStringLiteral("OUT.pdf"),
+       QStringLiteral("where to write the report; \"-\" writes it to standard\n"
+                      "output and prints nothing else there")}};
+  return options;
+}
+
+QString report_usage() {
+  return QStringLiteral("usage: tridano-cli report FILE.tdn [-o OUT.pdf]\n");
+}
+
+QString report_help() {
+  return report_usage() +
+         QStringLiteral(
+             "\nWrites the PDF report of a project file, as \"Export PDF Report\" does after\n"
+             "loading it. Without -o the file is \"Voltage Drop {project}.pdf\" in the\n"
+             "current folder. Prints the path of the report written.\n\n") +
+         options_help(report_options());
+}
+
+// One line: what is wrong, then the usage.
+int usage_error(const QString& text, streams io) {
+  io.err << "tridano-cli report: " << text << "; " << report_usage();
+  return 2;
+}
+
+// The logo as the window finds it: in "_internal" beside the program when
+// that folder exists, else in the current folder.
+QString logo_path() {
+  const QString program_dir =
+      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+  return report::asset_path(program_dir, QString(), QStringLiteral("logo.png"));
+}
+
+// The name the window proposes, kept to one file in the current folder: a
+// project name read from the file must not steer the report into another
+// folder, so path separators and control characters become underscores.
+QString default_output(const QString& project_name) {
+  QString name = report::default_report_name(project_name);
+  for (QChar& c : name) {
+    if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f) c = u'_';
+  }
+  return name;
+}
+
+report::report_input report_of(const project::project_data& data) {
+  report::report_input in;
+  in.rows = data.rows;
+  in.project_name = data.context ? data.context->project_name : QString();
+  in.totals_text = data.totals.text;
+  in.logo_path = logo_path();
+  return in;
+}
+
+// "-o -": the report's bytes on standard output, nothing else there.
+int write_to_stream(const report::report_input& in, streams io) {
+  const auto rendered = report::render_report(in);
+  if (!rendered) {
+    io.err << "tridano-cli report: Failed to export PDF: " << rendered.error() << "\n";
+    return 1;
+  }
+  if (io.data_out.write(*rendered) != rendered->size()) {
+    io.err << "tridano-cli report: Failed to export PDF: " << io.data_out.errorString() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int write_to_file(const report::report_input& in, const QString& output, streams io) {
+  const auto written = report::write_report(output, in);
+  if (!written) {
+    io.err << "tridano-cli report: Failed to export PDF: " << written.error() << "\n";
+    return 1;
+  }
+  io.out << QDir::toNativeSeparators(QFileInfo(output).absoluteFilePath()) << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int run_report(const QStringList& args, streams io) {
+  if (asks_for_help(args, report_options())) {
+    io.out << report_help();
+    return 0;
+  }
+  auto line = command_line::parse(args, report_options());
+  if (!line) return usage_error(line.error(), io);
+  if (line->values(output_option).size() > 1) {
+    return usage_error(QStringLiteral("only one -o can be given"), io);
+  }
+  const QStringList inputs = line->positional();
+  if (inputs.size() != 1) {
+    io.err << report_usage();
+    return 2;
+  }
+  const QString& input = inputs.front();
+
+  const auto loaded = project::load_project_file(input);
+  if (!loaded) {
+    io.err << "tridano-cli report: cannot load " << input << ": " << loaded.error() << "\n";
+    return 1;
+  }
+  const report::report_input in = report_of(*loaded);
+  const QString output = line->value(output_option);
+  if (output == u'-') return write_to_stream(in, io);
+  return write_to_file(in, output.isEmpty() ? default_output(in.project_name) : output, io);
+}
+
+}  // namespace cli

@@ -1,0 +1,136 @@
+#include "cli/stage_options.h"
+
+#include "calc/cable_table.h"
+#include "calc/number.h"
+
+namespace cli {
+namespace {
+
+enum class field_kind { text, number, choice };
+
+struct stage_option {
+  const char* name;
+  field_kind kind;
+  QString calc::form_values::*field;
+  const char* help;
+};
+
+const stage_option stage_option_table[] = {
+    {"from", field_kind::text, &calc::form_values::from, "where the stage begins (free text)"},
+    {"to", field_kind::text, &calc::form_values::to, "where the stage ends (free text)"},
+    {"phase", field_kind::choice, &calc::form_values::phase,
+     "\"3-Phase\" (default) or \"1-Phase\""},
+    {"voltage", field_kind::number, &calc::form_values::voltage,
+     "system voltage in V (default 400)"},
+    {"unit", field_kind::choice, &calc::form_values::unit, "\"kW\" (default) or \"kVA\""},
+    {"power", field_kind::number, &calc::form_values::power, "load power in kW or kVA (required)"},
+    {"pf", field_kind::number, &calc::form_values::power_factor, "power factor (default 0.8)"},
+    {"material", field_kind::choice, &calc::form_values::material,
+     "\"Copper\" (default) or \"Aluminium\""},
+    {"core", field_kind::choice, &calc::form_values::core_type,
+     "\"Multi-Core\" (default) or \"Single-Core\""},
+    {"insulation", field_kind::choice, &calc::form_values::insulation,
+     "\"XLPE\" (default) or \"PVC\""},
+    {"formation", field_kind::choice, &calc::form_values::formation,
+     "\"Flat\" (default) or \"Trefoil\"; counts for single-core cable"},
+    {"size", field_kind::choice, &calc::form_values::size,
+     "cross-section in mm2 (default: the first size of the core type and material)"},
+    {"mv-amp", field_kind::number, &calc::form_values::mv_amp,
+     "mV/A/m figure (default: the cable table's figure for the chosen cable)"},
+    {"length", field_kind::number, &calc::form_values::length,
+     "cable length in m; the whole loop for single-phase loads (default 50)"},
+    {"runs", field_kind::number, &calc::form_values::runs, "number of parallel runs (default 1)"},
+};
+
+const QString size_option = QStringLiteral("size");
+const QString mv_amp_option = QStringLiteral("mv-amp");
+
+// The panel right after start-up, with the choices of `defaults`; the power
+// field starts empty.
+calc::form_values start_values(const project::project_context& defaults) {
+  calc::form_values v;
+  v.phase = defaults.phase;
+  v.unit = defaults.p_unit;
+  v.material = defaults.material;
+  v.core_type = defaults.core_type;
+  v.insulation = defaults.insulation;
+  v.formation = defaults.formation;
+  v.voltage = QStringLiteral("400");
+  v.power_factor = QStringLiteral("0.8");
+  v.length = QStringLiteral("50");
+  v.runs = QStringLiteral("1");
+  return v;
+}
+
+// Writes every option given into `v`; a number option is held to the rule
+// of typing into the panel's field.
+result<bool, QString> apply_given(const command_line& line, calc::form_values& v) {
+  for (const stage_option& o : stage_option_table) {
+    const QString name = QString::fromLatin1(o.name);
+    if (!line.is_set(name)) continue;
+    const QString value = line.value(name);
+    if (o.kind == field_kind::number && !calc::validate_numbers(value)) {
+      return failed{QStringLiteral("option --%1: \"%2\" is not a number that the field accepts")
+                        .arg(name, value)};
+    }
+    v.*(o.field) = value;
+  }
+  return true;
+}
+
+QStringList sizes_of(const calc::cable_table& db, const calc::form_values& v) {
+  return db.list_csa_options(v.core_type, v.material).value_or(QStringList{});
+}
+
+// A size the table does not hold has no figure; without --mv-amp that is the
+// caller's mistake, named with the sizes there are to choose from.
+result<bool, QString> check_size_held(const calc::cable_table& db, const calc::form_values& v) {
+  const QStringList sizes = sizes_of(db, v);
+  if (sizes.contains(v.size)) return true;
+  const QString cable = calc::title_case(v.core_type) + u' ' + calc::title_case(v.material);
+  const QString held = sizes.isEmpty()
+                           ? QStringLiteral("it holds no such cable")
+                           : QStringLiteral("its sizes are ") + sizes.join(QStringLiteral(", "));
+  return failed{QStringLiteral("option --size: the cable table has no size \"%1\" for %2 cable; %3")
+                    .arg(v.size, cable, held)};
+}
+
+// The table's figure for the cable as number text; empty (as the panel's
+// field stays) when the table has none.
+QString table_figure(const calc::cable_table& db, const calc::form_values& v) {
+  auto mv = db.lookup_mv_amp(v.core_type, v.material, v.insulation, v.formation, v.size);
+  return mv ? calc::number_text(*mv) : QString();
+}
+
+}  // namespace
+
+const std::vector<option>& stage_options() {
+  static const std::vector<option> options = [] {
+    std::vector<option> out;
+    for (const stage_option& o : stage_option_table) {
+      out.push_back(
+          {{QString::fromLatin1(o.name)}, QStringLiteral("VALUE"), QString::fromLatin1(o.help)});
+    }
+    return out;
+  }();
+  return options;
+}
+
+result<calc::form_values, QString> stage_values(const command_line& line,
+                                                const project::project_context& defaults) {
+  calc::form_values v = start_values(defaults);
+  if (auto applied = apply_given(line, v); !applied) return failed{applied.error()};
+
+  const calc::cable_table db;
+  const bool figure_given = line.is_set(mv_amp_option);
+  if (!line.is_set(size_option)) {
+    const QStringList sizes = sizes_of(db, v);
+    v.size = sizes.isEmpty() ? QString() : sizes.front();
+  } else if (!figure_given) {
+    if (auto held = check_size_held(db, v); !held) return failed{held.error()};
+  }
+  if (!figure_given) v.mv_amp = table_figure(db, v);
+  return v;
+}
+
+}  // namespace cli

@@ -1,0 +1,311 @@
+#include "project/project_reader.h"
+
+#include <QBuffer>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <string>
+
+#include "calc/number.h"
+#include "calc/stage.h"
+#include "project/json_reader.h"
+#include "project/text_cache.h"
+
+namespace project {
+namespace {
+
+QString cell_place(std::size_t row, std::size_t cell) {
+  QString place = QStringLiteral("row %1, cell %2").arg(row + 1).arg(cell + 1);
+  if (cell < static_cast<std::size_t>(calc::shown_cell_count)) {
+    place +=
+        QStringLiteral(" (\"%1\")").arg(calc::stage_headings().at(static_cast<qsizetype>(cell)));
+  }
+  return place;
+}
+
+// Whether the number written as `token` (not an integer) lies above the
+// double range rather than below it; only asked when it lies outside.
+bool beyond_the_largest(std::string_view token) {
+  // The decimal exponent of its first significant digit decides.
+  long long digits_before_point = 0;
+  long long zeros_after_point = 0;
+  bool significant = false, after_point = false;
+  std::size_t i = token.front() == '-' ? 1 : 0;
+  for (; i < token.size() && token[i] != 'e' && token[i] != 'E'; ++i) {
+    const char c = token[i];
+    if (c == '.') {
+      after_point = true;
+    } else if (!significant && c == '0') {
+      if (after_point) ++zeros_after_point;
+    } else {
+      significant = true;
+      if (!after_point) ++digits_before_point;
+    }
+  }
+  if (!significant) return false;
+  long long exponent = 0;
+  if (i < token.size()) {
+    ++i;
+    const bool negative = token[i] == '-';
+    if (token[i] == '+' || token[i] == '-') ++i;
+    for (; i < token.size(); ++i) {
+      exponent = std::min<long long>(exponent * 10 + (token[i] - '0'), 1'000'000'000'000LL);
+    }
+    if (negative) exponent = -exponent;
+  }
+  const long long magnitude =
+      exponent + (digits_before_point > 0 ? digits_before_point : -zeros_after_point);
+  return magnitude > 0;
+}
+
+// A number's text as a cell holds it: an integer keeps its digits ("-0" is
+// 0), any other number becomes its number text, infinite beyond the double
+// range as a text "1e400" reads.
+QString number_cell(std::string_view token, bool integer, text_cache& cache, std::size_t column) {
+  if (integer) {
+    if (token == "-0") token = "0";
+    return cache.get(token.data(), static_cast<qsizetype>(token.size()), column);
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+  (void)end;
+  if (error == std::errc::result_out_of_range) {
+    const bool negative = token.front() == '-';
+    value = beyond_the_largest(token) ? std::numeric_limits<double>::infinity() : 0.0;
+    if (negative) value = -value;
+  }
+  return calc::number_text(value);
+}
+
+// Collects a project from the reader's parts and stops at the first thing
+// that is not a project.
+class project_handler final : public json_handler {
+ public:
+  explicit project_handler(const std::vector<QStringList>& shown) : shown_(shown) {}
+
+  bool begin_object() override { return on_container(true); }
+  bool begin_array() override { return on_container(false); }
+  bool end_container() override { return on_end(); }
+
+  // Members no project holds are skipped: the reader checks them without
+  // building them.
+  verdict key(std::string_view name) override {
+    frame& f = stack_.back();
+    f.key.assign(name);
+    const bool wanted = f.what == role::top_object
+                            ? f.key == "project_context" || f.key == "table_data"
+                            : context_member(f.key) != nullptr;
+    return wanted ? verdict::take : verdict::skip;
+  }
+  bool string(QString&& text) override { return on_text(std::move(text)); }
+  bool number(std::string_view token, bool integer) override {
+    const std::size_t column = !stack_.empty() && stack_.back().what == role::row
+                                   ? static_cast<std::size_t>(rows_.back().size())
+                                   : text_cache::no_column;
+    return on_text(number_cell(token, integer, integers_, column));
+  }
+  bool literal(std::string_view word) override {
+    return on_other(QLatin1StringView(word.data(), static_cast<qsizetype>(word.size())));
+  }
+
+  const QString& error() const { return error_; }
+  bool top_is_object() const { return top_object_; }
+  bool has_rows() const { return has_rows_; }
+  std::optional<project_context>& context() { return context_; }
+  std::vector<QStringList>& rows() { return rows_; }
+
+ private:
+  enum class role { top_object, context, rows, row };
+  struct frame {
+    role what;
+    std::string key;  // the member being read, in objects
+  };
+
+  bool fail(QString reason) {
+    error_ = std::move(reason);
+    return false;
+  }
+
+  // Which context member a key names, or nullptr.
+  QString* context_member(const std::string& key) {
+    project_context& c = *context_;
+    if (key == "project_name") return &c.project_name;
+    if (key == "p_unit") return &c.p_unit;
+    if (key == "phase") return &c.phase;
+    if (key == "material") return &c.material;
+    if (key == "core_type") return &c.core_type;
+    if (key == "insulation") return &c.insulation;
+    if (key == "formation") return &c.formation;
+    return nullptr;
+  }
+
+  static QString quoted_key(const std::string& key) {
+    return QStringLiteral("\"%1\"").arg(
+        QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+  }
+
+  QString next_cell_place() const {
+    return cell_place(rows_.size() - 1, static_cast<std::size_t>(rows_.back().size()));
+  }
+  QString row_not_array() const {
+    return QStringLiteral("row %1 is not an array of cells").arg(rows_.size() + 1);
+  }
+
+  // A string or a number.
+  bool on_text(QString&& text) {
+    if (stack_.empty())
+      return fail(QStringLiteral("the document is neither an object nor an array"));
+    frame& f = stack_.back();
+    switch (f.what) {
+      case role::row:
+        rows_.back().append(std::move(text));
+        return true;
+      case role::rows:
+        return fail(row_not_array());
+      case role::context:
+        *context_member(f.key) = std::move(text);
+        return true;
+      case role::top_object:
+        if (f.key == "project_context")
+          return fail(QStringLiteral("\"project_context\" is not an object"));
+        return fail(QStringLiteral("\"table_data\" is not an array of rows"));
+    }
+    return true;
+  }
+
+  // true, false and null: a value no project member holds.
+  bool on_other(QLatin1StringView what) {
+    if (stack_.empty())
+      return fail(QStringLiteral("the document is neither an object nor an array"));
+    frame& f = stack_.back();
+    switch (f.what) {
+      case role::row:
+        return fail(
+            QStringLiteral("%1 is %2, not a text or a number").arg(next_cell_place(), what));
+      case role::rows:
+        return fail(row_not_array());
+      case role::context:
+        return fail(QStringLiteral("the project context's %1 is %2, not a text")
+                        .arg(quoted_key(f.key), what));
+      case role::top_object:
+        return on_text(QString());
+    }
+    return true;
+  }
+
+  bool on_container(bool object) {
+    if (stack_.empty()) {
+      top_object_ = object;
+      has_rows_ = !object;
+      stack_.push_back({object ? role::top_object : role::rows, {}});
+      return true;
+    }
+    const frame& f = stack_.back();
+    const QString kind = object ? QStringLiteral("an object") : QStringLiteral("an array");
+    switch (f.what) {
+      case role::top_object:
+        if (f.key == "project_context") {
+          if (!object) return fail(QStringLiteral("\"project_context\" is not an object"));
+          context_.emplace();  // a repeated member replaces the earlier one
+          stack_.push_back({role::context, {}});
+          return true;
+        }
+        if (object) return fail(QStringLiteral("\"table_data\" is not an array of rows"));
+        has_rows_ = true;
+        rows_.clear();
+        stack_.push_back({role::rows, {}});
+        return true;
+      case role::context:
+        return fail(QStringLiteral("the project context's %1 is %2, not a text")
+                        .arg(quoted_key(f.key), kind));
+      case role::rows:
+        if (object) return fail(row_not_array());
+        rows_.emplace_back();
+        rows_.back().reserve(calc::stage_cell_count);
+        stack_.push_back({role::row, {}});
+        return true;
+      case role::row:
+        return fail(
+            QStringLiteral("%1 is %2, not a text or a number").arg(next_cell_place(), kind));
+    }
+    return true;
+  }
+
+  bool on_end() {
+    const role what = stack_.back().what;
+    stack_.pop_back();
+    if (what == role::row) {
+      QStringList& row = rows_.back();
+      const std::size_t index = rows_.size() - 1;
+      if (index < shown_.size() && row == shown_[index]) row = shown_[index];
+      const qsizetype count = row.size();
+      if (count < calc::shown_cell_count) {
+        return fail(QStringLiteral("row %1 has %2 cells; a row needs at least %3")
+                        .arg(rows_.size())
+                        .arg(count)
+                        .arg(calc::shown_cell_count));
+      }
+    }
+    return true;
+  }
+
+  const std::vector<QStringList>& shown_;
+  std::vector<frame> stack_;
+  text_cache integers_;
+  bool top_object_ = false;
+  bool has_rows_ = false;
+  std::optional<project_context> context_;
+  std::vector<QStringList> rows_;
+  QString error_;
+};
+
+QString totals_reason(const calc::totals_failure& f, const std::vector<QStringList>& rows) {
+  const auto row = static_cast<std::size_t>(std::max(f.row, 0));
+  if (f.what == calc::totals_failure::kind::short_row || f.cell < 0) {
+    return QStringLiteral("row %1 has too few cells for the totals").arg(row + 1);
+  }
+  const auto cell = static_cast<std::size_t>(f.cell);
+  QString text;
+  if (row < rows.size() && cell < static_cast<std::size_t>(rows[row].size())) {
+    text = rows[row][static_cast<qsizetype>(cell)];
+  }
+  return QStringLiteral("%1: \"%2\" is not a number").arg(cell_place(row, cell), text);
+}
+
+}  // namespace
+
+result<project_data, QString> read_project(QIODevice& in, const std::vector<QStringList>& shown) {
+  project_handler handler(shown);
+  // Memory can run out for a document far larger than any project; that is
+  // a failed load like any other, not the end of the program.
+  try {
+    auto read = read_json(in, handler);
+    if (!read) return failed{read.error().isEmpty() ? handler.error() : read.error()};
+  } catch (const std::exception& e) {
+    return failed{QStringLiteral("cannot read the document: %1").arg(QString::fromUtf8(e.what()))};
+  }
+  if (handler.top_is_object() && !handler.has_rows()) {
+    return failed{QStringLiteral("the document has no \"table_data\", so it holds no project")};
+  }
+
+  auto totals = calc::update_total(handler.rows());
+  if (!totals) return failed{totals_reason(totals.error(), handler.rows())};
+
+  project_data data;
+  data.context = std::move(handler.context());
+  data.rows = std::move(handler.rows());
+  data.totals = std::move(totals).value();
+  return data;
+}
+
+result<project_data, QString> read_project(const QByteArray& bytes,
+                                           const std::vector<QStringList>& shown) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  if (!buffer.open(QIODevice::ReadOnly)) return failed{buffer.errorString()};
+  return read_project(buffer, shown);
+}
+
+}  // namespace project

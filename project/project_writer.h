@@ -1,0 +1,35 @@
+#pragma once
+// Writing a project document: the fixed layout, ASCII only.
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "common/result.h"
+#include "project/project_context.h"
+
+namespace project {
+
+// The platform's text line ending: "\r\n" on Windows, "\n" elsewhere.
+QByteArray platform_line_end();
+
+// How many threads beside the caller's format a large table by default.
+unsigned default_helper_threads();
+
+// Writes the project file's bytes to the device: fixed layout, ASCII only,
+// `line_end` between lines and none after the last brace. Large tables are
+// formatted by up to `helper_threads` more threads while the pieces already
+// done are written; the bytes are the same for any number. Stops at the first
+// write the device refuses and fails with the device's reason.
+result<bool, QString> write_project(QIODevice& out, const project_context& context,
+                                    const std::vector<QStringList>& rows,
+                                    const QByteArray& line_end = platform_line_end(),
+                                    unsigned helper_threads = default_helper_threads());
+
+// The same bytes in memory.
+QByteArray write_project(const project_context& context, const std::vector<QStringList>& rows,
+                         const QByteArray& line_end = platform_line_end());
+
+}  // namespace project

@@ -1,0 +1,605 @@
+// The drop along the network and the size suggestion: part of the calc tests.
+
+#include <gtest/gtest.h>
+
+#include "qt_print.h"
+
+#include "calc/cable_table.h"
+#include "calc/network.h"
+#include "calc/network_tracker.h"
+#include "calc/number.h"
+#include "calc/row_form.h"
+#include "calc/size_suggestion.h"
+#include "calc/stage.h"
+#include "calc/tab_text.h"
+#include "calc/totals.h"
+
+using namespace calc;
+
+namespace {
+
+// A row with the cells the network reads; the others hold what add_stage writes.
+stage_row stage(const char* from, const char* to, const char* percent, const char* volts_drop,
+                const char* length = "10.0", const char* volts = "400.0") {
+  stage_row row(stage_cell_count, QString());
+  row[index_of(cell::from)] = QString::fromUtf8(from);
+  row[index_of(cell::to)] = QString::fromUtf8(to);
+  row[index_of(cell::phase)] = QStringLiteral("3-Phase");
+  row[index_of(cell::volts)] = QString::fromUtf8(volts);
+  row[index_of(cell::pf)] = QStringLiteral("0.8");
+  row[index_of(cell::load)] = QStringLiteral("10.0 kW");
+  row[index_of(cell::current)] = QStringLiteral("18.04");
+  row[index_of(cell::runs)] = QStringLiteral("1");
+  row[index_of(cell::cable)] = QStringLiteral(" 95 Copper/XLPE");
+  row[index_of(cell::mv_amp)] = QStringLiteral("0.347");
+  row[index_of(cell::length)] = QString::fromUtf8(length);
+  row[index_of(cell::vd_volts)] = QString::fromUtf8(volts_drop);
+  row[index_of(cell::vd_percent)] = QString::fromUtf8(percent);
+  row[index_of(cell::core_type)] = QStringLiteral("Multi-Core");
+  row[index_of(cell::formation)] = QStringLiteral("Flat");
+  return row;
+}
+
+struct expected_point {
+  const char* path;  // names from the source, joined by " > "
+  double percent;
+  double volts;
+  double length;
+  bool mixed = false;
+};
+
+struct expected_issue {
+  int row;
+  network_problem problem;
+};
+
+struct network_case {
+  const char* name;
+  std::vector<stage_row> rows;
+  std::vector<expected_point> points;  // in the order of their feeding rows
+  std::vector<expected_issue> issues;
+  const char* worst;  // the worst point's name; "" when there is none
+};
+
+void PrintTo(const network_case& c, std::ostream* os) { *os << c.name; }
+
+class network_cases : public testing::TestWithParam<network_case> {};
+
+TEST_P(network_cases, points_paths_sums_and_what_cannot_be_followed) {
+  const network_case& c = GetParam();
+  const network net = evaluate_network(c.rows);
+
+  ASSERT_EQ(net.points.size(), c.points.size());
+  for (std::size_t i = 0; i < c.points.size(); ++i) {
+    const expected_point& e = c.points[i];
+    const network_point& p = net.points[i];
+    const int index = static_cast<int>(i);
+    EXPECT_EQ(path_names(net, index).join(QStringLiteral(" > ")), QString::fromUtf8(e.path));
+    EXPECT_EQ(p.percent, e.percent) << e.path;
+    EXPECT_EQ(p.volts, e.volts) << e.path;
+    EXPECT_EQ(p.length, e.length) << e.path;
+    EXPECT_EQ(p.mixed_voltage, e.mixed) << e.path;
+    EXPECT_EQ(net.point_of_row[static_cast<std::size_t>(p.row)], index);
+    EXPECT_EQ(static_cast<int>(path_rows(net, index).size()), p.stages);
+  }
+
+  ASSERT_EQ(net.issues.size(), c.issues.size());
+  for (std::size_t i = 0; i < c.issues.size(); ++i) {
+    EXPECT_EQ(net.issues[i].row, c.issues[i].row);
+    EXPECT_EQ(net.issues[i].problem, c.issues[i].problem) << "row " << c.issues[i].row;
+    EXPECT_FALSE(net.issues[i].reason.isEmpty());
+    EXPECT_EQ(net.issue_of_row[static_cast<std::size_t>(c.issues[i].row)], static_cast<int>(i));
+  }
+
+  if (*c.worst == 0) {
+    EXPECT_EQ(net.worst, -1);
+  } else {
+    ASSERT_GE(net.worst, 0);
+    EXPECT_EQ(net.name_of(net.points[static_cast<std::size_t>(net.worst)]),
+              QString::fromUtf8(c.worst));
+  }
+}
+
+using P = network_problem;
+
+INSTANTIATE_TEST_SUITE_P(
+    networks, network_cases,
+    testing::Values(
+        network_case{"empty", {}, {}, {}, ""},
+        network_case{"chain",
+                     {stage("Transformer", "MDB", "1.20", "4.81", "30.0"),
+                      stage("MDB", "SDB1", "2.10", "8.40", "40.0"),
+                      stage("SDB1", "Pump P-101", "2.49", "9.96", "25.0")},
+                     {{"Transformer > MDB", 1.20, 4.81, 30},
+                      {"Transformer > MDB > SDB1", 3.30, 4.81 + 8.40, 70},
+                      {"Transformer > MDB > SDB1 > Pump P-101", 5.79, 23.17, 95}},
+                     {},
+                     "Pump P-101"},
+        // rows in any order; the branches share the main board's drop
+        network_case{"tree_with_two_branches",
+                     {stage("SDB2", "Light", "3.10", "12.40"), stage("MDB", "SDB2", "0.50", "2.00"),
+                      stage("Transformer", "MDB", "1.00", "4.00"),
+                      stage("MDB", "SDB1", "2.00", "8.00"), stage("SDB1", "Motor", "1.50", "6.00")},
+                     {{"Transformer > MDB > SDB2 > Light", 4.60, 18.40, 30},
+                      {"Transformer > MDB > SDB2", 1.50, 6.00, 20},
+                      {"Transformer > MDB", 1.00, 4.00, 10},
+                      {"Transformer > MDB > SDB1", 3.00, 12.00, 20},
+                      {"Transformer > MDB > SDB1 > Motor", 4.50, 18.00, 30}},
+                     {},
+                     "Light"},
+        network_case{
+            "two_sources",
+            {stage("Transformer", "MDB", "1.00", "4.00"),
+             stage("Generator", "Fire pump", "2.00", "8.00")},
+            {{"Transformer > MDB", 1.00, 4.00, 10}, {"Generator > Fire pump", 2.00, 8.00, 10}},
+            {},
+            "Fire pump"},
+        // the drop below a point fed twice is unknown; the rest still counts
+        network_case{
+            "point_fed_twice",
+            {stage("Transformer", "MDB", "1.00", "4.00"), stage("Generator", "MDB", "0.50", "2.00"),
+             stage("MDB", "Pump", "2.00", "8.00"), stage("Transformer", "Light", "0.70", "2.80")},
+            {{"Transformer > Light", 0.70, 2.80, 10}},
+            {{0, P::fed_twice}, {1, P::fed_twice}, {2, P::feeder_unknown}},
+            "Light"},
+        network_case{"loop",
+                     {stage("A", "B", "1.00", "4.00"), stage("B", "C", "1.00", "4.00"),
+                      stage("C", "A", "1.00", "4.00"), stage("C", "Load", "1.00", "4.00"),
+                      stage("Transformer", "Light", "0.70", "2.80")},
+                     {{"Transformer > Light", 0.70, 2.80, 10}},
+                     {{0, P::loop}, {1, P::loop}, {2, P::loop}, {3, P::feeder_unknown}},
+                     "Light"},
+        network_case{"stage_feeding_itself",
+                     {stage("A", "A", "1.00", "4.00"), stage("A", "Load", "1.00", "4.00")},
+                     {},
+                     {{0, P::loop}, {1, P::feeder_unknown}},
+                     ""},
+        // a blank name is empty; names match with blanks at both ends set aside
+        network_case{"blank_names",
+                     {stage("  ", "MDB", "1.00", "4.00"), stage("MDB", "Pump", "2.00", "8.00"),
+                      stage("Transformer", "", "1.00", "4.00"),
+                      stage(" Transformer", "Light ", "0.70", "2.80"),
+                      stage("Light", "Lamp", "0.30", "1.20")},
+                     {{"Transformer > Light", 0.70, 2.80, 10},
+                      {"Transformer > Light > Lamp", 1.00, 4.00, 20}},
+                     {{0, P::empty_name}, {1, P::feeder_unknown}, {2, P::empty_name}},
+                     "Lamp"},
+        // per cents of different voltages are still added, and the point is marked
+        network_case{"mixed_voltage_path",
+                     {stage("Transformer", "MDB", "1.00", "4.00", "10.0", "400.0"),
+                      stage("MDB", "Lighting", "2.00", "4.60", "10.0", "230.0"),
+                      stage("Lighting", "Lamp", "0.50", "1.15", "10.0", "230"),
+                      stage("MDB", "Pump", "1.00", "4.00", "10.0", "400")},
+                     {{"Transformer > MDB", 1.00, 4.00, 10},
+                      {"Transformer > MDB > Lighting", 3.00, 8.60, 20, true},
+                      {"Transformer > MDB > Lighting > Lamp", 3.50, 9.75, 30, true},
+                      {"Transformer > MDB > Pump", 2.00, 8.00, 20}},
+                     {{1, P::voltage_differs}},
+                     "Lamp"},
+        network_case{
+            "cells_that_are_not_numbers",
+            {stage("Transformer", "MDB", "abc", "4.00"), stage("MDB", "Pump", "2.00", "8.00"),
+             stage("Transformer", "Light", "0.70", "2.80", "far"),
+             stage("Transformer", "Fan", "0.20", "0.80"),
+             stage_row{QStringLiteral("Transformer"), QStringLiteral("Short")}},
+            {{"Transformer > Fan", 0.20, 0.80, 10}},
+            {{0, P::not_a_number},
+             {1, P::feeder_unknown},
+             {2, P::not_a_number},
+             {4, P::not_a_number}},
+            "Fan"},
+        // the compensated sum: 1.53 + 3.17 + 0.11 + 0.19 is exactly 5
+        network_case{"drop_of_exactly_5",
+                     {stage("T", "A", "1.53", "6.12"), stage("A", "B", "3.17", "12.68"),
+                      stage("B", "C", "0.11", "0.44"), stage("C", "D", "0.19", "0.76")},
+                     {{"T > A", 1.53, 6.12, 10},
+                      {"T > A > B", 1.53 + 3.17, 6.12 + 12.68, 20},
+                      {"T > A > B > C", 4.81, 19.24, 30},
+                      {"T > A > B > C > D", 5.0, 20.0, 40}},
+                     {},
+                     "D"}),
+    [](const testing::TestParamInfo<network_case>& info) { return info.param.name; });
+
+TEST(network, a_chain_sums_as_the_totals_line) {
+  std::vector<stage_row> rows;
+  const char* percents[] = {"1.53", "3.17", "0.11", "0.19", "0.07", "2.31"};
+  QString from = QStringLiteral("Source");
+  for (int i = 0; i < 6; ++i) {
+    const QString to = QStringLiteral("P%1").arg(i);
+    rows.push_back(
+        stage(from.toUtf8().constData(), to.toUtf8().constData(), percents[i], percents[i]));
+    from = to;
+  }
+  const network net = evaluate_network(rows);
+  const auto totals = update_total(rows);
+  ASSERT_TRUE(totals.ok());
+  ASSERT_EQ(net.points.size(), 6u);
+  EXPECT_EQ(net.points.back().percent, totals->percent);
+  EXPECT_EQ(net.points.back().volts, totals->volts);
+}
+
+TEST(network, worst_first_and_the_row_summary) {
+  const std::vector<stage_row> rows = {
+      stage("Transformer", "MDB", "1.20", "4.81"), stage("MDB", "Pump P-101", "4.59", "18.36"),
+      stage("MDB", "Light", "0.40", "0.92", "10.0", "230.0"), stage("MDB", "Fan", "4.59", "18.36"),
+      stage("MDB", "Fan", "0.10", "0.40")};
+  const network net = evaluate_network(rows);
+  std::vector<QString> order;
+  for (int p : worst_first(net))
+    order.push_back(net.name_of(net.points[static_cast<std::size_t>(p)]));
+  EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("Pump P-101"), QStringLiteral("Light"),
+                                         QStringLiteral("MDB")}));
+  EXPECT_EQ(point_summary(net, 1),
+            QStringLiteral("At Pump P-101: 5.79 % (23.17 V) from Transformer"));
+  EXPECT_EQ(point_summary(net, 2),
+            QStringLiteral("At Light: 1.60 % (5.73 V) from Transformer (voltages differ along "
+                           "the path)"));
+  EXPECT_EQ(point_summary(net, 3), QStringLiteral("Not followed: Fan is fed by rows 4 and 5"));
+  EXPECT_EQ(point_summary(net, 9), QString());
+}
+
+TEST(network, worst_first_orders_every_drop_with_not_a_number_last) {
+  const char* drops[] = {"0.50", "nan", "2.00", "inf", "-0.0", "0", "2.00", "-1.00", "1e-300"};
+  std::vector<stage_row> rows;
+  for (int i = 0; i < 9; ++i) {
+    rows.push_back(stage("T", QByteArray::number(i).constData(), drops[i], "1.00"));
+  }
+  const network net = evaluate_network(rows);
+  EXPECT_EQ(worst_first(net), (std::vector<int>{3, 2, 6, 0, 8, 4, 5, 7, 1}));
+  EXPECT_EQ(net.worst, 3);
+}
+
+TEST(network, long_chain_and_long_loop) {
+  // Deep paths are followed without recursion; a loop through every row is one loop.
+  constexpr int n = 200'000;
+  std::vector<stage_row> chain, loop;
+  chain.reserve(n);
+  loop.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const QByteArray from = QByteArray::number(i), to = QByteArray::number(i + 1);
+    chain.push_back(stage(from.constData(), to.constData(), "0.01", "0.04"));
+    loop.push_back(stage(from.constData(), i + 1 == n ? "0" : to.constData(), "0.01", "0.04"));
+  }
+  const network c = evaluate_network(chain);
+  ASSERT_EQ(c.points.size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(c.points.back().stages, n);
+  EXPECT_EQ(c.worst, n - 1);
+  EXPECT_NEAR(c.points.back().percent, 2000.0, 1e-9);
+  const network l = evaluate_network(loop);
+  EXPECT_TRUE(l.points.empty());
+  ASSERT_EQ(l.issues.size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(l.issues.front().problem, network_problem::loop);
+  EXPECT_EQ(l.issues.front().reason,
+            QStringLiteral("a loop of 200000 stages feeding one another (rows 1, 2, 3, 4, 5 and "
+                           "199995 more)"));
+}
+
+// The tracker reads only what changed; whatever the list went through, its
+// network is the one evaluated afresh from the rows.
+TEST(network_tracker, follows_every_change_of_the_list) {
+  stage_list list;
+  network_tracker tracker(list);
+  list.set_observer(&tracker);
+  auto same_as_fresh = [&](const char* step) {
+    const std::shared_ptr<const network> kept_network = tracker.current();
+    const network& kept = *kept_network;
+    const network fresh = evaluate_network(list.rows());
+    ASSERT_EQ(kept.points.size(), fresh.points.size()) << step;
+    for (std::size_t i = 0; i < fresh.points.size(); ++i) {
+      EXPECT_EQ(kept.name_of(kept.points[i]), fresh.name_of(fresh.points[i])) << step;
+      EXPECT_EQ(kept.source_of(kept.points[i]), fresh.source_of(fresh.points[i])) << step;
+      EXPECT_EQ(kept.points[i].row, fresh.points[i].row) << step;
+      EXPECT_EQ(kept.points[i].percent, fresh.points[i].percent) << step;
+    }
+    ASSERT_EQ(kept.issues.size(), fresh.issues.size()) << step;
+    for (std::size_t i = 0; i < fresh.issues.size(); ++i) {
+      EXPECT_EQ(kept.issues[i].row, fresh.issues[i].row) << step;
+      EXPECT_EQ(kept.issues[i].reason, fresh.issues[i].reason) << step;
+    }
+  };
+  const auto before = tracker.revision();
+  list.append(stage("Transformer", "MDB", "1.00", "4.00"));
+  list.append(stage("MDB", "Pump", "2.00", "8.00"));
+  EXPECT_GT(tracker.revision(), before);
+  same_as_fresh("appended");
+  EXPECT_EQ(tracker.current()->points.size(), 2u);
+  const row_id pump = list.at(1).id;
+  list.place(stage("MDB", "Pump", "3.00", "12.00", "10.0", "230.0"), {pump});
+  same_as_fresh("replaced");
+  EXPECT_EQ(tracker.current()->points[1].percent, 4.0);
+  list.append(stage("Generator", "MDB", "1.00", "4.00"));
+  same_as_fresh("fed twice");
+  list.remove({list.at(0).id});
+  same_as_fresh("removed the first");
+  EXPECT_EQ(tracker.current()->points.size(), 2u);
+  const std::shared_ptr<const network> kept = tracker.current();
+  list.assign({stage("T", "A", "0.50", "2.00"), stage("A", "B", "0.50", "2.00")});
+  same_as_fresh("loaded");
+  // a network kept from before stays as it was
+  ASSERT_EQ(kept->points.size(), 2u);
+  EXPECT_EQ(kept->name_of(kept->points[0]), QStringLiteral("Pump"));
+  EXPECT_EQ(kept->source_of(kept->points[0]), QStringLiteral("Generator"));
+  list.clear();
+  same_as_fresh("reset");
+  EXPECT_TRUE(tracker.current()->points.empty());
+  list.set_observer(nullptr);
+}
+
+TEST(upstream_at, sums_the_cells_along_the_path_to_where_the_row_starts) {
+  const std::vector<stage_row> rows = {
+      stage("Transformer", "MDB", "1.53", "6.12"), stage("MDB", "SDB", "3.17", "12.68"),
+      stage("SDB", "Light", "0.11", "0.44"), stage("Generator", "SDB", "0.19", "0.76")};
+  const network net = evaluate_network(rows);
+  auto at_mdb = upstream_at(net, rows, 0);
+  ASSERT_TRUE(at_mdb.has_value());
+  EXPECT_EQ(at_mdb->percent.total(), 0);
+  // SDB is fed twice: neither its rows nor the light below it have a known start.
+  EXPECT_FALSE(upstream_at(net, rows, 1).has_value());
+  EXPECT_FALSE(upstream_at(net, rows, 2).has_value());
+  EXPECT_FALSE(upstream_at(net, rows, 9).has_value());
+
+  const std::vector<stage_row> chain(rows.begin(), rows.begin() + 3);
+  const network c = evaluate_network(chain);
+  auto at_sdb = upstream_at(c, chain, 2);
+  ASSERT_TRUE(at_sdb.has_value());
+  EXPECT_EQ(at_sdb->percent.total(), 1.53 + 3.17);
+  // continued with the row's own cell, the sum is the network's drop at its point
+  at_sdb->percent.add(0.11);
+  EXPECT_EQ(at_sdb->percent.total(), c.points[2].percent);
+}
+
+TEST(drop_profile, length_and_drop_from_the_source_along_the_path) {
+  const std::vector<stage_row> rows = {stage("MDB", "Pump", "2.49", "9.96", "25.0"),
+                                       stage("Transformer", "MDB", "1.20", "4.81", "30.0"),
+                                       stage("MDB", "Light", "0.40", "1.60", "12.5")};
+  const network net = evaluate_network(rows);
+  const auto steps = drop_profile(net, net.point_of_row[0]);
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].length, 0);
+  EXPECT_EQ(steps[0].percent, 0);
+  EXPECT_EQ(steps[0].point, -1);
+  EXPECT_EQ(steps[1].length, 30);
+  EXPECT_EQ(steps[1].percent, 1.20);
+  EXPECT_EQ(steps[1].point, net.point_of_row[1]);
+  EXPECT_EQ(steps[2].length, 55);
+  EXPECT_EQ(steps[2].percent, 1.20 + 2.49);
+  EXPECT_TRUE(drop_profile(net, 7).empty());
+}
+
+TEST(rows_as_tab_text, headings_then_one_line_per_row) {
+  stage_row row = stage("Transformer", "MDB", "1.20", "4.81");
+  row[index_of(cell::to)] = QStringLiteral("Main\tboard\n2");
+  const QString text = rows_as_tab_text({row, stage_row{QStringLiteral("A")}});
+  const QStringList lines = text.split(u'\n');
+  ASSERT_EQ(lines.size(), 4);  // three lines, each ended
+  EXPECT_EQ(lines[0], stage_headings().join(u'\t'));
+  EXPECT_EQ(lines[1],
+            QStringLiteral("Transformer\tMain board 2\t3-Phase\t400.0\t0.8\t10.0 kW\t18.04\t"
+                           "1\t 95 Copper/XLPE\t0.347\t10.0\t4.81\t1.20"));
+  EXPECT_EQ(lines[2], QStringLiteral("A") + QString(12, u'\t'));
+  EXPECT_EQ(lines[3], QString());
+  EXPECT_EQ(rows_as_tab_text({}), stage_headings().join(u'\t') + u'\n');
+}
+
+// ---------------------------------------------------------------- reading a row back
+
+TEST(form_of_row, reads_the_cells_back_as_the_copy_into_the_panel_does) {
+  form_values v;
+  v.from = QStringLiteral("Source");
+  v.to = QStringLiteral("Load");
+  v.phase = QStringLiteral("1-Phase");
+  v.voltage = QStringLiteral("230");
+  v.power = QStringLiteral("5");
+  v.unit = QStringLiteral("kVA");
+  v.power_factor = QStringLiteral("0.9");
+  v.core_type = QStringLiteral("Single-Core");
+  v.material = QStringLiteral("Aluminium");
+  v.size = QStringLiteral("16");
+  v.insulation = QStringLiteral("PVC");
+  v.formation = QStringLiteral("Trefoil");
+  v.mv_amp = QStringLiteral("3.283");
+  v.length = QStringLiteral("30");
+  v.runs = QStringLiteral("2.7");
+  const auto row = compute_stage(v);
+  ASSERT_TRUE(row.ok());
+  const form_values back = form_of_row(*row, QStringLiteral("Multi-Core"), QStringLiteral("Flat"));
+  EXPECT_EQ(back.from, v.from);
+  EXPECT_EQ(back.phase, v.phase);
+  EXPECT_EQ(back.voltage, QStringLiteral("230.0"));
+  EXPECT_EQ(back.power, QStringLiteral("5.0"));
+  EXPECT_EQ(back.unit, QStringLiteral("kVA"));
+  EXPECT_EQ(back.material, v.material);
+  EXPECT_EQ(back.insulation, v.insulation);
+  EXPECT_EQ(back.size, v.size);
+  EXPECT_EQ(back.core_type, v.core_type);
+  EXPECT_EQ(back.formation, v.formation);
+  EXPECT_EQ(back.runs, QStringLiteral("2"));
+  // computed again, the row comes out the same
+  EXPECT_EQ(compute_stage(back).value(), *row);
+
+  stage_row old = *row;
+  old.resize(shown_cell_count);  // an older file: no core type and formation
+  const form_values older = form_of_row(old, QStringLiteral("Multi-Core"), QStringLiteral("Flat"));
+  EXPECT_EQ(older.core_type, QStringLiteral("Multi-Core"));
+  EXPECT_EQ(older.formation, QStringLiteral("Flat"));
+  old[index_of(cell::cable)] = QStringLiteral("95");
+  EXPECT_EQ(form_of_row(old, {}, {}).material, QString());
+}
+
+// ---------------------------------------------------------------- size suggestion
+
+form_values motor_stage() {
+  form_values v;
+  v.from = QStringLiteral("MDB");
+  v.to = QStringLiteral("Motor");
+  v.phase = QStringLiteral("3-Phase");
+  v.voltage = QStringLiteral("400");
+  v.power = QStringLiteral("100");
+  v.unit = QStringLiteral("kW");
+  v.power_factor = QStringLiteral("0.8");
+  v.core_type = QStringLiteral("Multi-Core");
+  v.material = QStringLiteral("Copper");
+  v.insulation = QStringLiteral("XLPE");
+  v.formation = QStringLiteral("Flat");
+  v.size = QStringLiteral("1.5");
+  v.mv_amp = QStringLiteral("20.341");
+  v.length = QStringLiteral("50");
+  v.runs = QStringLiteral("1");
+  return v;
+}
+
+form_values lighting_stage(const char* formation) {
+  form_values v = motor_stage();
+  v.to = QStringLiteral("Lighting");
+  v.phase = QStringLiteral("1-Phase");
+  v.voltage = QStringLiteral("230");
+  v.power = QStringLiteral("5");
+  v.unit = QStringLiteral("kVA");
+  v.core_type = QStringLiteral("Single-Core");
+  v.insulation = QStringLiteral("PVC");
+  v.formation = QString::fromUtf8(formation);
+  v.size = QStringLiteral("4");
+  v.length = QStringLiteral("30");
+  return v;
+}
+
+struct candidate_figures {
+  const char* size;
+  const char* mv_amp;
+  double stage_percent, stage_volts, point_percent, point_volts;
+};
+
+struct suggestion_case {
+  const char* name;
+  form_values stage;
+  double upstream_percent, upstream_volts, limit;
+  std::vector<candidate_figures> first;  // the first candidates, hand-computed
+  const char* smallest;                  // "" when no size is enough
+};
+
+void PrintTo(const suggestion_case& c, std::ostream* os) { *os << c.name; }
+
+class suggestion_cases : public testing::TestWithParam<suggestion_case> {};
+
+TEST_P(suggestion_cases, sizes_with_their_drops_and_the_smallest_within_the_limit) {
+  const suggestion_case& c = GetParam();
+  const cable_table db;
+  const auto got =
+      suggest_size(c.stage, db, upstream_of(c.upstream_percent, c.upstream_volts), c.limit);
+  ASSERT_TRUE(got.ok()) << got.error().text.toStdString();
+  const auto sizes = db.list_csa_options(c.stage.core_type, c.stage.material);
+  ASSERT_EQ(static_cast<qsizetype>(got->candidates.size()), sizes->size());
+  for (std::size_t i = 0; i < c.first.size(); ++i) {
+    const candidate_figures& e = c.first[i];
+    const size_candidate& g = got->candidates[i];
+    EXPECT_EQ(g.size, QString::fromUtf8(e.size));
+    EXPECT_EQ(g.mv_amp, QString::fromUtf8(e.mv_amp));
+    EXPECT_EQ(g.stage_percent, e.stage_percent) << e.size;
+    EXPECT_EQ(g.stage_volts, e.stage_volts) << e.size;
+    EXPECT_EQ(g.point_percent, e.point_percent) << e.size;
+    EXPECT_EQ(g.point_volts, e.point_volts) << e.size;
+    EXPECT_EQ(g.within_limit, e.point_percent <= c.limit) << e.size;
+  }
+  if (*c.smallest == 0) {
+    EXPECT_EQ(got->smallest, -1);
+  } else {
+    ASSERT_GE(got->smallest, 0);
+    EXPECT_EQ(got->candidates[static_cast<std::size_t>(got->smallest)].size,
+              QString::fromUtf8(c.smallest));
+    for (int i = 0; i < got->smallest; ++i)
+      EXPECT_FALSE(got->candidates[static_cast<std::size_t>(i)].within_limit);
+  }
+}
+
+// I = 100 kW / (sqrt(3) x 400 V x 0.8) = 180.42 A; VD = I x 50 m x mV / 1000.
+// Single-phase lighting: I = 5 kVA / 230 V = 21.74 A; VD = I x 30 m x mV / 1000.
+INSTANTIATE_TEST_SUITE_P(
+    stages, suggestion_cases,
+    testing::Values(suggestion_case{"motor_after_3_percent",
+                                    motor_stage(),
+                                    3.00,
+                                    12.00,
+                                    5,
+                                    {{"1.5", "20.341", 45.87, 183.50, 48.87, 195.50},
+                                     {"2.5", "13.197", 29.76, 119.05, 3.00 + 29.76, 131.05},
+                                     {"4", "7.731", 17.44, 69.74, 20.44, 81.74},
+                                     {"6", "5.191", 11.71, 46.83, 14.71, 58.83},
+                                     {"10", "3.094", 6.98, 27.91, 9.98, 39.91},
+                                     {"16", "1.282", 2.89, 11.57, 3.00 + 2.89, 23.57},
+                                     {"25", "1.009", 2.28, 9.10, 3.00 + 2.28, 21.10},
+                                     {"35", "0.764", 1.72, 6.89, 4.72, 18.89}},
+                                    "35"},
+                    // the formation decides: Trefoil reaches exactly 5 %, Flat stays above it
+                    suggestion_case{"lighting_trefoil_reaches_exactly_5",
+                                    lighting_stage("Trefoil"),
+                                    3.52,
+                                    0,
+                                    5,
+                                    {{"4", "7.77", 2.20, 5.07, 3.52 + 2.20, 5.07},
+                                     {"6", "5.226", 1.48, 3.41, 5.00, 3.41}},
+                                    "6"},
+                    suggestion_case{"lighting_flat",
+                                    lighting_stage("Flat"),
+                                    3.52,
+                                    0,
+                                    5,
+                                    {{"4", "7.83", 2.22, 5.11, 5.74, 5.11},
+                                     {"6", "5.287", 1.50, 3.45, 5.02, 3.45},
+                                     {"10", "3.184", 0.90, 2.08, 4.42, 2.08}},
+                                    "10"},
+                    suggestion_case{
+                        "upstream_already_above_the_limit", motor_stage(), 5.5, 22, 5, {}, ""}),
+    [](const testing::TestParamInfo<suggestion_case>& info) { return info.param.name; });
+
+TEST(suggest_size, the_row_of_its_own_size_is_the_table_row) {
+  // The candidate at the stage's own size is exactly the row "ADD / Update" gives.
+  const cable_table db;
+  form_values v = motor_stage();
+  v.size = QStringLiteral("95");
+  v.mv_amp = QStringLiteral("0.347");
+  const auto row = compute_stage(v);
+  const auto got = suggest_size(form_of_row(*row, {}, {}), db, upstream_drop{}, 5);
+  ASSERT_TRUE(got.ok());
+  const auto it =
+      std::find_if(got->candidates.begin(), got->candidates.end(),
+                   [](const size_candidate& c) { return c.size == QStringLiteral("95"); });
+  ASSERT_NE(it, got->candidates.end());
+  EXPECT_EQ(it->row, *row);
+  EXPECT_EQ(it->point_percent, 0.78);
+}
+
+TEST(suggest_size, without_the_drop_upstream_no_size_is_suggested) {
+  const auto got = suggest_size(motor_stage(), cable_table{}, std::nullopt, 5);
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(got->smallest, -1);
+  EXPECT_EQ(got->candidates.front().stage_percent, 45.87);
+  EXPECT_FALSE(got->candidates.front().point_percent.has_value());
+}
+
+TEST(suggest_size, failures) {
+  const cable_table db;
+  form_values no_power = motor_stage();
+  no_power.power.clear();
+  auto got = suggest_size(no_power, db, upstream_drop{}, 5);
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error().title, QStringLiteral("Missing Data"));
+
+  form_values gold = motor_stage();
+  gold.material = QStringLiteral("Gold");
+  got = suggest_size(gold, db, upstream_drop{}, 5);
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error().text, QStringLiteral("The cable table holds no Multi-Core Gold cable."));
+
+  form_values no_formation = lighting_stage("");
+  got = suggest_size(no_formation, db, upstream_drop{}, 5);
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error().title, QStringLiteral("Error"));
+
+  form_values zero_volts = motor_stage();
+  zero_volts.voltage = QStringLiteral("0");
+  got = suggest_size(zero_volts, db, upstream_drop{}, 5);
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error().text, QStringLiteral("An unexpected error occurred: division by zero"));
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// The dialogs the window's tests and benchmarks hand to it: every box is
+// recorded, file dialogs are answered from a queue of paths (cancelled when
+// the queue is empty), and nothing ever blocks.
+
+#include <QString>
+#include <deque>
+#include <vector>
+
+#include "app/dialogs.h"
+
+struct scripted_dialogs : dialogs {
+  struct box {
+    box_kind kind;
+    QString title, text;
+  };
+  struct save_request {
+    QString caption, proposed_name, default_suffix, filter_label, pattern;
+  };
+  struct open_request {
+    QString filter_label, pattern;
+  };
+
+  std::vector<box> shown;
+  std::deque<QString> paths;  // the answers of the next file dialogs, in order
+  std::vector<save_request> save_requests;
+  std::vector<open_request> open_requests;
+
+  void show_message(box_kind kind, const QString& title, const QString& text) override {
+    shown.push_back({kind, title, text});
+  }
+  QString ask_save_path(const QString& caption, const QString& proposed, const QString& suffix,
+                        const QString& label, const QString& pattern) override {
+    save_requests.push_back({caption, proposed, suffix, label, pattern});
+    return next_path();
+  }
+  QString ask_open_path(const QString&, const QString& label, const QString& pattern) override {
+    open_requests.push_back({label, pattern});
+    return next_path();
+  }
+
+ private:
+  QString next_path() {
+    if (paths.empty()) return {};
+    QString p = paths.front();
+    paths.pop_front();
+    return p;
+  }
+};
