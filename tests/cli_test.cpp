@@ -26,6 +26,19 @@ struct run_result {
   QString err;
 };
 
+// The command's text with the platform's line ends (CR LF on Windows) read
+// back as plain line feeds; a bare line feed on Windows stays visible as
+// "<LF>" so that the comparison fails.
+QString text_lines(const QByteArray& bytes) {
+  QString text = QString::fromUtf8(bytes);
+#ifdef _WIN32
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+  text.replace(QStringLiteral("\n"), QStringLiteral("<LF>\n"));
+  text.replace(QStringLiteral("\r"), QStringLiteral("\n"));
+#endif
+  return text;
+}
+
 struct raw_result {
   int status;
   QByteArray out;
@@ -43,13 +56,13 @@ raw_result run_cli_bytes(const QStringList& args, const QString& working_dir = Q
   p.closeWriteChannel();
   p.waitForFinished(60000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-          QString::fromUtf8(p.readAllStandardError())};
+          text_lines(p.readAllStandardError())};
 }
 
 run_result run_cli(const QStringList& args, const QString& working_dir = QString(),
                    const QByteArray& input = QByteArray()) {
   raw_result r = run_cli_bytes(args, working_dir, input);
-  return {r.status, QString::fromUtf8(r.out), r.err};
+  return {r.status, text_lines(r.out), r.err};
 }
 
 QStringList split_args(const char* line) {
@@ -287,7 +300,12 @@ TEST(cli_project, add_then_show_round_trips_the_worked_examples) {
   EXPECT_EQ(totals["colour"].toString(), "white");
 
   // The file is the project file's own layout: runs are integers.
-  EXPECT_TRUE(file_bytes(path).contains("\n            1,\n            \" 95 Copper/XLPE\",\n"));
+  // With the platform's line ends.
+  QByteArray runs_and_cable("\n            1,\n            \" 95 Copper/XLPE\",\n");
+#ifdef _WIN32
+  runs_and_cable.replace("\n", "\r\n");
+#endif
+  EXPECT_TRUE(file_bytes(path).contains(runs_and_cable));
 }
 
 TEST(cli_project, add_takes_its_choices_from_the_file) {
