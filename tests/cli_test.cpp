@@ -553,6 +553,10 @@ TEST(cli_command_line, usage_errors_name_the_option_as_given) {
       {"missing value of a short option", {"-o"}, "option -o needs a value"},
       {"flag given a value", {"--json=yes"}, "option --json takes no value"},
       {"help given a value", {"--help=x"}, "option --help takes no value"},
+      {"long name after one dash", {"-from", "A"}, "unknown option -from"},
+      {"long flag after one dash", {"-json"}, "unknown option -json"},
+      {"short name after two dashes", {"--o", "x.pdf"}, "unknown option --o"},
+      {"help after one dash", {"-help"}, "unknown option -help"},
   };
   for (const c& x : cases) {
     SCOPED_TRACE(x.name);
@@ -579,6 +583,10 @@ TEST(cli_command_line, help_counts_only_as_an_option_of_its_own) {
       {"after a double dash", {"--", "--help"}, false},
       {"as a word of its own", {"help"}, false},
       {"as the start of another option", {"--helpful"}, false},
+      {"given a value", {"--help=x"}, false},
+      {"its long name after one dash", {"-help"}, false},
+      {"its short name after two dashes", {"--h"}, false},
+      {"after a long name spelled with one dash", {"-from", "-h"}, true},
   };
   for (const c& x : cases) {
     SCOPED_TRACE(x.name);
