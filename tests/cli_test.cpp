@@ -414,6 +414,7 @@ TEST(cli_project, show_failures) {
       {{"show", no_rows, "--json"}, 1, "table_data"},
       {{"show", dir.filePath("missing.tdn")}, 1, "missing.tdn"},
       {{"show"}, 2, "usage"},
+      {{"show", ""}, 2, "missing FILE"},
       {{"show", bom, bom}, 2, "usage"},
       {{"show", bom, "--xml"}, 2, "--xml"},
   };
@@ -478,6 +479,7 @@ TEST(cli_report, default_name_in_the_current_folder_and_usage_errors) {
   };
   const u usage[] = {
       {{"report"}, 2, "usage"},
+      {{"report", "", "-o", "x.pdf"}, 2, "usage"},
       {{"report", "a.tdn", "b.tdn"}, 2, "usage"},
       {{"report", "a.tdn", "-o"}, 2, "usage"},
       {{"report", "a.tdn", "--pages", "2"}, 2, "unknown option --pages"},
