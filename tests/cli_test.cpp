@@ -760,6 +760,27 @@ TEST(cli_program, report_writes_the_pdf_to_standard_output) {
   }
 }
 
+TEST(cli_program, output_that_cannot_be_written_is_no_success) {
+  if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no full device here";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString project = dir.filePath("p.tdn");
+  ASSERT_EQ(run_cli({"add", project, "--power", "1"}).status, 0);
+  const QStringList commands[] = {{"show", project, "--json"},
+                                  {"calc", "--power", "1"},
+                                  {"cables"},
+                                  {"report", project, "-o", "-"}};
+  for (const QStringList& args : commands) {
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(QStringLiteral(TRIDANO_CLI), args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1) << args.join(' ').toStdString();
+    EXPECT_TRUE(p.readAllStandardError().contains("No space left on device"))
+        << args.join(' ').toStdString();
+  }
+}
+
 TEST(cli_program, arguments_keep_a_leading_byte_order_mark) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
