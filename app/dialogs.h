@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "calc/stage.h"
+#include "common/message.h"
 
 class QWidget;
 

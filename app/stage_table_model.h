@@ -18,7 +18,6 @@ class stage_table_model : public QAbstractTableModel, public calc::stage_list_ob
   explicit stage_table_model(calc::stage_list& list, QObject* parent = nullptr);
   ~stage_table_model() override;
 
-  calc::stage_list& list() const { return list_; }
   // The network of the rows as they stand.
   std::shared_ptr<const calc::network> network() const { return tracker_.current(); }
 

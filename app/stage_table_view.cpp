@@ -1,6 +1,7 @@
 #include "app/stage_table_view.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
@@ -201,6 +202,15 @@ void stage_table_view::changeEvent(QEvent* event) {
   QTableView::changeEvent(event);
   // A new appearance can bring another font.
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) remeasure();
+}
+
+void stage_table_view::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Delete ||
+      event->matches(QKeySequence::Copy)) {
+    event->ignore();
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 void stage_table_view::mousePressEvent(QMouseEvent* event) {

@@ -28,6 +28,9 @@ class stage_table_view : public QTableView {
 
  protected:
   void changeEvent(QEvent* event) override;
+  // Escape, Delete and Copy are left to the window, which acts on the
+  // selected rows; the view's own Copy would take only the current cell.
+  void keyPressEvent(QKeyEvent* event) override;
   // Presses of other buttons than the left one are ignored.
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

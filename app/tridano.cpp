@@ -1,6 +1,7 @@
 #include "app/tridano.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -11,35 +12,25 @@
 #include <QMetaObject>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <exception>
+#include <thread>
 #include <utility>
 
-#include "calc/number.h"
 #include "calc/row_copy.h"
-#include "panel/rows.h"
+#include "calc/tab_text.h"
+#include "panel/segoe.h"
+#include "panel/spaced.h"
 #include "project/project_texts.h"
 #include "report/support_folder.h"
 
 namespace {
 
-const QString fill_normal = QStringLiteral("#27ae60");
-const QString fill_editing = QStringLiteral("#e67e22");
-const QString caption_normal = QStringLiteral("ADD / Update");
-const QString caption_editing = QStringLiteral("Update Selected Row");
-
-QFont segoe(int pixel_size, bool bold = false, bool italic = false) {
-  // "Segoe UI" exists on Windows; elsewhere the font matcher picks the
-  // system's sans-serif face in its place.
-  QFont font(QStringLiteral("Segoe UI"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(pixel_size);
-  font.setBold(bold);
-  font.setItalic(italic);
-  return font;
-}
+// From this many deleted rows on, their cells are freed on a thread of their own.
+constexpr std::size_t rows_freed_aside = 1000;
 
 // The totals line asks for the width of its text on one line; when the bar
 // cannot give that much it wraps rather than losing the end of the figures.
@@ -55,50 +46,6 @@ class totals_label : public QLabel {
   }
 };
 
-// Wraps a widget in a transparent holder whose margins give the outer spacing.
-QWidget* spaced(QWidget* parent, QWidget* child, int left, int right, int above, int below,
-                Qt::Alignment align) {
-  auto* holder = new QWidget(parent);
-  holder->setAttribute(Qt::WA_TranslucentBackground);
-  auto* layout = new QHBoxLayout(holder);
-  layout->setContentsMargins(left, above, right, below);
-  layout->setSpacing(0);
-  child->setParent(holder);
-  layout->addWidget(child, align ? 0 : 1, align);
-  return holder;
-}
-
-using entry_member = QLineEdit* tridano::*;
-entry_member entry_field(const QString& key) {
-  static const std::pair<const char*, entry_member> table[] = {
-      {"project", &tridano::ent_project}, {"from", &tridano::ent_from},
-      {"to", &tridano::ent_to},           {"volt", &tridano::ent_volt},
-      {"p_val", &tridano::ent_p_val},     {"pf", &tridano::ent_pf},
-      {"mv_amp", &tridano::ent_mv_amp},   {"len", &tridano::ent_len},
-      {"runs", &tridano::ent_runs}};
-  for (const auto& [name, member] : table)
-    if (key == QLatin1String(name)) return member;
-  return nullptr;
-}
-
-struct option_members {
-  panel::text_value* tridano::*value;
-  panel::choice_box* tridano::*box;
-};
-option_members option_fields(const QString& key) {
-  static const std::pair<const char*, option_members> table[] = {
-      {"phase", {&tridano::var_phase, &tridano::opt_phase}},
-      {"p_unit", {&tridano::var_p_unit, &tridano::opt_p_unit}},
-      {"mat", {&tridano::var_mat, &tridano::opt_mat}},
-      {"core", {&tridano::var_core, &tridano::opt_core}},
-      {"ins", {&tridano::var_ins, &tridano::opt_ins}},
-      {"form", {&tridano::var_form, &tridano::opt_form}},
-      {"csa", {&tridano::var_csa, &tridano::opt_csa}}};
-  for (const auto& [name, members] : table)
-    if (key == QLatin1String(name)) return members;
-  return {nullptr, nullptr};
-}
-
 }  // namespace
 
 tridano::tridano(dialogs& boxes_in, QStringList arguments_in, window_options options_in)
@@ -108,8 +55,8 @@ tridano::tridano(dialogs& boxes_in, QStringList arguments_in, window_options opt
       options(std::move(options_in)) {
   if (options.program_dir.isEmpty()) options.program_dir = QCoreApplication::applicationDirPath();
   setObjectName(QStringLiteral("tridano"));
-  setPalette(appearance_palette(appearance_));
-  setStyleSheet(appearance_style_sheet(appearance_));
+  setPalette(appearance_palette(current_appearance));
+  setStyleSheet(appearance_style_sheet(current_appearance));
 
   setWindowTitle(QStringLiteral("Tridano"));
   resize(1350, 950);
@@ -118,11 +65,8 @@ tridano::tridano(dialogs& boxes_in, QStringList arguments_in, window_options opt
   const QIcon icon(asset_path(QStringLiteral("logo.ico")));
   if (!icon.availableSizes().isEmpty()) setWindowIcon(icon);
 
-  vcmd_owner = std::make_unique<panel::numeric_rule>();
-  vcmd = vcmd_owner.get();
-
   setup_ui();
-  update_csa_options();
+  form_panel->update_csa_options();
 
   // Return and the keypad's Enter run add_stage: see keyPressEvent.
 
@@ -131,7 +75,7 @@ tridano::tridano(dialogs& boxes_in, QStringList arguments_in, window_options opt
           [this] { post([this] { guarded([this] { load_selected_to_entries(); }); }); });
   tree->set_press_handler([this](int y) { guarded([this, y] { handle_click(y); }); });
 
-  check_for_opened_file();
+  guarded([this] { check_for_opened_file(); });
   if (arguments.size() > 1) {
     const QString path = arguments.at(1);
     if (QFileInfo::exists(path) && project::is_project_path(path)) {
@@ -139,9 +83,8 @@ tridano::tridano(dialogs& boxes_in, QStringList arguments_in, window_options opt
     }
   }
 
-  for (panel::text_value* value : {&mat_var, &core_var, var_ins, var_form, &csa_var})
-    value->on_write([this](const QString&) { update_mv_amp(); });
-  update_mv_amp();
+  form_panel->refill_figure_on_cable_writes();
+  form_panel->update_mv_amp();
 }
 
 tridano::~tridano() {
@@ -168,127 +111,29 @@ void tridano::setup_ui() {
   build_table_area();
   build_version_bar();
   build_summary_bar();
-  toggle_formation_state();
 }
 
 void tridano::build_sidebar() {
-  sidebar = new QScrollArea(this);
+  auto* sidebar = new QScrollArea(this);
   sidebar->setObjectName(QStringLiteral("sidebar"));
   sidebar->setFixedWidth(380);
   sidebar->setWidgetResizable(true);
   sidebar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sidebar->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   sidebar->setFrameShape(QFrame::NoFrame);
-  sidebar_panel = new QWidget;
-  sidebar_panel->setObjectName(QStringLiteral("sidebar_panel"));
-  panel_layout = new QVBoxLayout(sidebar_panel);
-  panel_layout->setContentsMargins(0, 0, 0, 10);
-  panel_layout->setSpacing(0);
-  sidebar->setWidget(sidebar_panel);
+  panel::input_panel::hooks hooks;
+  hooks.add = [this] { guarded([this] { add_stage(); }); };
+  hooks.change_theme = [this](const QString& choice) {
+    guarded([this, choice] { change_theme(choice); });
+  };
+  hooks.run = [this](const std::function<void()>& reaction) { guarded(reaction); };
+  form_panel = new panel::input_panel(db, formation_picture_path(), std::move(hooks));
+  sidebar->setWidget(form_panel);
   grid->addWidget(sidebar, 0, 0, 2, 1);
-
-  add_panel_label(QStringLiteral("Tridano"), segoe(20, true), false, 10, 10);
-  create_label_entry(QStringLiteral("Project Name:"), QStringLiteral("project"),
-                     QStringLiteral("e.g. Velmora Hospital"));
-
-  // The appearance drop-down is bound to no panel value: what it shows is
-  // kept in a value of its own that nothing else reads.
-  theme_cb = new panel::choice_box(
-      theme_shown, {QStringLiteral("Dark"), QStringLiteral("Light")},
-      [this](const QString& choice) { guarded([this, choice] { change_theme(choice); }); });
-  theme_cb->setObjectName(QStringLiteral("theme_cb"));
-  theme_cb->setMinimumWidth(160);
-  panel_layout->addWidget(spaced(sidebar_panel, theme_cb, 15, 15, 5, 5, Qt::AlignHCenter));
-
-  add_panel_label(QString(40, QLatin1Char('-')), segoe(20), false, 0, 0)
-      ->setObjectName(QStringLiteral("separator"));
-  create_label_entry(QStringLiteral("From:"), QStringLiteral("from"),
-                     QStringLiteral("e.g. Source"));
-  create_label_entry(QStringLiteral("To:"), QStringLiteral("to"), QStringLiteral("e.g. Load"));
-
-  add_panel_label(QStringLiteral("Electrical Parameters"), segoe(14, false, true), true, 2, 4);
-  create_label_option(QStringLiteral("Phase:"), QStringLiteral("phase"),
-                      {QStringLiteral("3-Phase"), QStringLiteral("1-Phase")});
-  create_label_entry(QStringLiteral("Voltage (V):"), QStringLiteral("volt"), QStringLiteral("400"),
-                     QStringLiteral("400"));
-  create_label_option(QStringLiteral("Unit:"), QStringLiteral("p_unit"),
-                      {QStringLiteral("kW"), QStringLiteral("kVA")});
-  create_label_entry(QStringLiteral("Power Value:"), QStringLiteral("p_val"),
-                     QStringLiteral("100"));
-  create_label_entry(QStringLiteral("Power Factor:"), QStringLiteral("pf"), QStringLiteral("0.8"),
-                     QStringLiteral("0.8"));
-
-  add_panel_label(QStringLiteral("Cable Specifications"), segoe(14, false, true), true, 2, 4);
-  const auto refill_sizes = [this](const QString&) { guarded([this] { update_csa_options(); }); };
-  create_label_option(QStringLiteral("Material:"), QStringLiteral("mat"),
-                      {QStringLiteral("Copper"), QStringLiteral("Aluminium")}, &mat_var,
-                      refill_sizes);
-  core_var.on_write([this](const QString&) { toggle_formation_state(); });
-  create_label_option(QStringLiteral("Core Type:"), QStringLiteral("core"),
-                      {QStringLiteral("Multi-Core"), QStringLiteral("Single-Core")}, &core_var,
-                      refill_sizes);
-  create_label_option(QStringLiteral("Insulation:"), QStringLiteral("ins"),
-                      {QStringLiteral("XLPE"), QStringLiteral("PVC")});
-  create_label_option(QStringLiteral("Formation:"), QStringLiteral("form"),
-                      {QStringLiteral("Flat"), QStringLiteral("Trefoil")}, &form_var);
-  create_label_option(QStringLiteral("Size (mm²):"), QStringLiteral("csa"), {}, &csa_var);
-  create_label_entry(QStringLiteral("mv/AMP/Meter:"), QStringLiteral("mv_amp"), QString());
-
-  add_panel_label(QStringLiteral("mv/AMP/Meter is updated automatically,\n You can update it "
-                                 "manually to match your manufacturer."),
-                  segoe(12, false, true), true, 0, 0);
-  create_label_entry(QStringLiteral("Length (m):"), QStringLiteral("len"), QStringLiteral("50"),
-                     QStringLiteral("50"));
-  QLabel* loop_hint = add_panel_label(
-      QStringLiteral("For single-phase loads, please enter the total loop length\n (distance from "
-                     "source to load and back to source)."),
-      segoe(11, false, true), true, 0, 0);
-  loop_hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  loop_hint->setMinimumWidth(100);
-  create_label_entry(QStringLiteral("No. of Runs (N):"), QStringLiteral("runs"),
-                     QStringLiteral("1"), QStringLiteral("1"));
-
-  add_btn = new QPushButton(caption_normal);
-  add_btn->setObjectName(QStringLiteral("add_btn"));
-  add_btn->setFixedSize(150, 40);
-  add_btn->setCursor(Qt::PointingHandCursor);
-  add_btn->setProperty("editing", false);
-  connect(add_btn, &QPushButton::clicked, this, [this] { add_stage(); });
-  panel_layout->addWidget(spaced(sidebar_panel, add_btn, 7, 10, 10, 4, Qt::AlignHCenter));
-
-  add_panel_label(QStringLiteral("Calculations are based on max operating temperature\n (70°C for "
-                                 "PVC / 90°C for XLPE)."),
-                  segoe(12, false, true), true, 0, 0);
-
-  const QPixmap picture(formation_picture_path());
-  img_label = new QLabel;
-  img_label->setObjectName(QStringLiteral("img_label"));
-  img_label->setAlignment(Qt::AlignCenter);
-  if (!picture.isNull()) {
-    img_label->setPixmap(picture.scaled(280, 150, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    img_label->setFixedSize(280, 150);
-  } else {
-    img_label->setText(QStringLiteral("[Image: Flat vs Trefoil]"));
-    img_label->setStyleSheet(QStringLiteral("color: gray;"));
-  }
-  panel_layout->addWidget(img_label, 0, Qt::AlignHCenter);
-  panel_layout->addStretch(1);
-
-  update_mv_amp();
-}
-
-QLabel* tridano::add_panel_label(const QString& text, const QFont& font, bool hint, int above,
-                                 int below) {
-  auto* label = new QLabel(text);
-  label->setFont(font);
-  label->setAlignment(Qt::AlignCenter);
-  if (hint) label->setProperty("hint", true);
-  panel_layout->addWidget(spaced(sidebar_panel, label, 0, 0, above, below, Qt::AlignHCenter));
-  return label;
 }
 
 void tridano::build_table_area() {
-  main_frame = new QFrame(this);
+  auto* main_frame = new QFrame(this);
   main_frame->setObjectName(QStringLiteral("main_frame"));
   auto* inner = new QVBoxLayout(main_frame);
   inner->setContentsMargins(10, 10, 10, 10);
@@ -320,13 +165,13 @@ void tridano::build_version_bar() {
   UPDATE_URL = options.manifest_address;
   ver_label = new QLabel(QStringLiteral("Version: %1").arg(CURRENT_VERSION), version_frame);
   ver_label->setObjectName(QStringLiteral("ver_label"));
-  ver_label->setFont(segoe(11));
-  version_layout->addWidget(spaced(version_frame, ver_label, 10, 10, 5, 5, Qt::AlignLeft));
+  ver_label->setFont(panel::segoe(11));
+  version_layout->addWidget(panel::spaced(version_frame, ver_label, {10, 5, 10, 5}, Qt::AlignLeft));
 
   // Created now, placed behind ver_label only once a newer version is announced.
   new_ver_label = new QLabel(QString(), version_frame);
   new_ver_label->setObjectName(QStringLiteral("new_ver_label"));
-  new_ver_label->setFont(segoe(11, true));
+  new_ver_label->setFont(panel::segoe(11, true));
   new_ver_label->setStyleSheet(QStringLiteral("color: #2ecc71;"));
   new_ver_label->hide();
   update_btn = new QPushButton(QStringLiteral("Update Now"), version_frame);
@@ -347,7 +192,7 @@ void tridano::build_version_bar() {
 }
 
 void tridano::build_summary_bar() {
-  summary_frame = new QFrame(this);
+  auto* summary_frame = new QFrame(this);
   summary_frame->setObjectName(QStringLiteral("summary_frame"));
   summary_frame->setFixedHeight(80);
   summary_frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -357,11 +202,11 @@ void tridano::build_summary_bar() {
 
   total_label = new totals_label(calc::initial_totals_text(), summary_frame);
   total_label->setObjectName(QStringLiteral("total_label"));
-  total_label->setFont(segoe(18, true));
+  total_label->setFont(panel::segoe(18, true));
   // In a narrow window the buttons keep their widths; the totals then break
   // onto further lines rather than being cut off.
   total_label->setWordWrap(true);
-  bar->addWidget(spaced(summary_frame, total_label, 20, 20, 0, 0, Qt::AlignLeft));
+  bar->addWidget(panel::spaced(summary_frame, total_label, {20, 0, 20, 0}, Qt::AlignLeft));
   bar->addStretch(1);
 
   const auto make_button = [this](const QString& text, const char* name, int width,
@@ -375,18 +220,17 @@ void tridano::build_summary_bar() {
             [this, action = std::move(action)] { guarded(action); });
     return button;
   };
-  save_btn = make_button(QStringLiteral("Save Project"), "save_btn", 100, [this] { save_file(); });
-  // Load without a path asks for the file.
-  load_btn = make_button(QStringLiteral("Load Project"), "load_btn", 100, [this] { load_file(); });
-  pdf_btn =
+  QPushButton* const pdf_btn =
       make_button(QStringLiteral("Export PDF Report"), "pdf_btn", 135, [this] { export_pdf(); });
-  reset_btn = make_button(QStringLiteral("RESET"), "reset_btn", 0, [this] { reset(); });
-  delete_btn =
-      make_button(QStringLiteral("DELETE"), "delete_btn", 0, [this] { delete_selected(); });
-
-  for (QPushButton* button : {save_btn, load_btn, pdf_btn, reset_btn, delete_btn}) {
+  QPushButton* const buttons[] = {
+      make_button(QStringLiteral("Save Project"), "save_btn", 100, [this] { save_file(); }),
+      // Load without a path asks for the file.
+      make_button(QStringLiteral("Load Project"), "load_btn", 100, [this] { load_file(); }),
+      pdf_btn, make_button(QStringLiteral("RESET"), "reset_btn", 0, [this] { reset(); }),
+      make_button(QStringLiteral("DELETE"), "delete_btn", 0, [this] { delete_selected(); })};
+  for (QPushButton* button : buttons) {
     const int above = button == pdf_btn ? 10 : 0;
-    bar->addWidget(spaced(summary_frame, button, 10, 10, above, above, Qt::AlignVCenter));
+    bar->addWidget(panel::spaced(summary_frame, button, {10, above, 10, above}, Qt::AlignVCenter));
   }
 
   auto* cell = new QVBoxLayout;
@@ -396,14 +240,13 @@ void tridano::build_summary_bar() {
 }
 
 void tridano::change_theme(const QString& choice) {
-  appearance_ = choice.toLower() == QLatin1String("dark") ? appearance::dark : appearance::light;
-  // Keeps the drop-down in step when the program switches the appearance.
-  if (theme_cb && theme_shown.get() != choice) theme_shown.set(choice);
+  current_appearance =
+      choice.toLower() == QLatin1String("dark") ? appearance::dark : appearance::light;
   // Message boxes and dialogs are windows of their own; they follow the
   // application's palette.
-  QApplication::setPalette(appearance_palette(appearance_));
-  setPalette(appearance_palette(appearance_));
-  setStyleSheet(appearance_style_sheet(appearance_));
+  QApplication::setPalette(appearance_palette(current_appearance));
+  setPalette(appearance_palette(current_appearance));
+  setStyleSheet(appearance_style_sheet(current_appearance));
 }
 
 bool tridano::runs_installed() const { return report::has_support_folder(options.program_dir); }
@@ -418,153 +261,75 @@ QString tridano::formation_picture_path() const {
   return QDir::cleanPath(QDir(options.program_dir).filePath(name));
 }
 
-// ---------------------------------------------------------------- input panel
-
-QLineEdit* tridano::create_label_entry(const QString& label, const QString& key,
-                                       const QString& placeholder, const QString& default_text) {
-  const QValidator* rule = panel::is_free_text_label(label) ? nullptr : vcmd;
-  panel::entry_row row =
-      panel::make_entry_row(sidebar_panel, label, placeholder, default_text, rule);
-  row.frame->layout()->setContentsMargins(20, 5, 20, 5);
-  row.field->setObjectName(QStringLiteral("ent_") + key);
-  panel_layout->addWidget(row.frame);
-  if (entry_member member = entry_field(key)) this->*member = row.field;
-  return row.field;
-}
-
-panel::choice_box* tridano::create_label_option(const QString& label, const QString& key,
-                                                const QStringList& entries,
-                                                panel::text_value* bound,
-                                                panel::choice_box::pick_handler on_pick) {
-  if (!bound) {
-    own_values.push_back(
-        std::make_unique<panel::text_value>(entries.isEmpty() ? QString() : entries.front()));
-    bound = own_values.back().get();
-  }
-  panel::option_row row =
-      panel::make_option_row(sidebar_panel, label, entries, *bound, std::move(on_pick));
-  row.frame->layout()->setContentsMargins(20, 5, 20, 5);
-  row.box->setObjectName(QStringLiteral("opt_") + key);
-  panel_layout->addWidget(row.frame);
-  const option_members members = option_fields(key);
-  if (members.value) this->*members.value = bound;
-  if (members.box) this->*members.box = row.box;
-  return row.box;
-}
-
-void tridano::update_mv_amp() {
-  if (!ent_mv_amp || !var_ins || !var_form) return;
-  const std::optional<double> figure = db.lookup_mv_amp(
-      core_var.get(), mat_var.get(), var_ins->get(), var_form->get(), csa_var.get());
-  if (!figure) return;
-  ent_mv_amp->setEnabled(true);
-  ent_mv_amp->setReadOnly(false);
-  panel::write_text(*ent_mv_amp, calc::number_text(*figure));
-}
-
-void tridano::update_csa_options() {
-  const std::optional<QStringList> sizes = db.list_csa_options(core_var.get(), mat_var.get());
-  if (!sizes) return;
-  opt_csa->set_entries(*sizes);
-  if (!sizes->isEmpty()) csa_var.set(sizes->front());
-}
-
-void tridano::toggle_formation_state() {
-  if (opt_form) opt_form->setEnabled(core_var.get() == QLatin1String("Single-Core"));
-}
-
-calc::form_values tridano::read_form() const {
-  calc::form_values v;
-  v.power = ent_p_val->text();
-  v.voltage = ent_volt->text();
-  v.length = ent_len->text();
-  v.power_factor = ent_pf->text();
-  v.runs = ent_runs->text();
-  v.mv_amp = ent_mv_amp->text();
-  v.from = ent_from->text();
-  v.to = ent_to->text();
-  v.phase = var_phase->get();
-  v.unit = var_p_unit->get();
-  v.material = mat_var.get();
-  v.core_type = core_var.get();
-  v.insulation = var_ins->get();
-  v.formation = var_form->get();
-  v.size = csa_var.get();
-  return v;
-}
-
 // ---------------------------------------------------------------- stages
 
 void tridano::add_stage() {
-  guarded([this] {
-    result<calc::stage_row, message> row = calc::compute_stage(read_form());
-    if (!row) {
-      show_message(row.error());
-      return;
-    }
-    const calc::stage_list::placed placed = stages.place(std::move(row).value(), selected_ids());
-    if (placed.replaced) {
-      // The deselection is a selection change: the copy of any row still
-      // selected runs once this handler has finished.
-      select_row(placed.index, false);
-      set_add_button_editing(false);
-    }
-    const auto totals = update_total();
-    if (!totals) {
-      const calc::totals_failure& failure = totals.error();
-      if (failure.what == calc::totals_failure::kind::not_a_number)
-        show_message(box_kind::error, QStringLiteral("Input Error"),
-                     QStringLiteral("Please enter valid numeric values."));
-      else
-        show_message(unexpected_error(failure.reason));
-    }
-  });
+  result<calc::stage_row, message> row = calc::compute_stage(form_panel->read_form());
+  if (!row) {
+    show_message(row.error());
+    return;
+  }
+  // The first selected row takes the new cells; without a selection it is appended.
+  std::vector<calc::row_id> first;
+  if (const std::optional<int> at = first_selected_row()) first.push_back(stages.at(*at).id);
+  const calc::stage_list::placed placed = stages.place(std::move(row).value(), first);
+  if (placed.replaced) {
+    // The deselection is a selection change: the copy of any row still
+    // selected runs once this handler has finished.
+    tree->selectionModel()->select(model->index(placed.index, 0),
+                                   QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    form_panel->set_editing(false);
+  }
+  const auto totals = update_total();
+  if (!totals) {
+    const calc::totals_failure& failure = totals.error();
+    if (failure.what == calc::totals_failure::kind::not_a_number)
+      show_message(box_kind::error, QStringLiteral("Input Error"),
+                   QStringLiteral("Please enter valid numeric values."));
+    else
+      show_message(unexpected_error(failure.reason));
+  }
 }
 
 void tridano::load_selected_to_entries() {
-  const std::vector<int> rows = selected_rows();
-  if (rows.empty()) return;
-  const calc::row_copy copy = calc::copy_of_row(stages.at(rows.front()).cells);
-  // Each write runs the value's notifications, as a pick would, so the
-  // figure written last is the row's own.
-  const auto write = [](QLineEdit* field, const std::optional<QString>& text) {
-    if (text) panel::write_text(*field, *text);
-  };
-  const auto set = [](panel::text_value* value, const std::optional<QString>& text) {
-    if (text) value->set(*text);
-  };
-  write(ent_from, copy.from);
-  write(ent_to, copy.to);
-  set(var_phase, copy.phase);
-  write(ent_volt, copy.volts);
-  write(ent_pf, copy.pf);
-  set(var_p_unit, copy.unit);
-  write(ent_p_val, copy.power);
-  set(&mat_var, copy.material);
-  set(var_ins, copy.insulation);
-  set(&core_var, copy.core_type);
-  set(var_form, copy.formation);
-  if (copy.size) {
-    update_csa_options();
-    csa_var.set(*copy.size);
-  }
-  write(ent_runs, copy.runs);
-  write(ent_mv_amp, copy.mv_amp);
-  write(ent_len, copy.length);
-  if (!copy.complete()) return;
-  toggle_formation_state();
-  set_add_button_editing(true);
+  const std::optional<int> row = first_selected_row();
+  if (!row) return;
+  form_panel->fill_from(calc::copy_of_row(stages.at(*row).cells));
 }
 
 void tridano::handle_click(int y) {
   if (tree->rowAt(y) >= 0) return;  // the view selects the row, and the copy follows
-  for (int row : selected_rows()) select_row(row, false);
-  set_add_button_editing(false);
+  end_editing();
+}
+
+void tridano::end_editing() {
+  tree->selectionModel()->clearSelection();
+  form_panel->set_editing(false);
 }
 
 void tridano::delete_selected() {
-  stages.remove(selected_ids());
+  const std::vector<std::pair<int, int>> blocks = selected_blocks();
+  std::vector<std::vector<calc::stage_list_row>> removed;
+  std::size_t count = 0;
+  // From the bottom up, so the positions above stay valid.
+  for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
+    removed.push_back(stages.take_range(block->first, block->second));
+    count += removed.back().size();
+  }
+  // Freeing the cells of many thousand rows takes longer than all the rest
+  // of the delete; nothing else holds those cells, so a thread of its own
+  // frees them and the window answers at once.
+  if (count >= rows_freed_aside)
+    std::thread([gone = std::move(removed)]() mutable { gone.clear(); }).detach();
   (void)update_total();  // a failure here is contained; the rows are gone as asked
+}
+
+void tridano::copy_selected() {
+  std::vector<calc::stage_row> rows;
+  for (const auto& [first, last] : selected_blocks())
+    for (int row = first; row <= last; ++row) rows.push_back(stages.at(row).cells);
+  if (rows.empty()) return;
+  QGuiApplication::clipboard()->setText(calc::rows_as_tab_text(rows));
 }
 
 void tridano::reset() {
@@ -577,48 +342,35 @@ result<calc::totals_line, calc::totals_failure> tridano::update_total() {
   if (totals) {
     total_label->setText(totals->text);
     // A new style sheet re-polishes the label; give it one only on a change.
-    if (total_colour_ != totals->colour) {
-      total_colour_ = totals->colour;
-      total_label->setStyleSheet(QStringLiteral("color: %1;").arg(total_colour_));
+    if (total_colour != totals->colour) {
+      total_colour = totals->colour;
+      total_label->setStyleSheet(QStringLiteral("color: %1;").arg(total_colour));
     }
   }
   return totals;
 }
 
-std::vector<int> tridano::selected_rows() const {
-  std::vector<int> rows;
-  if (!tree || !tree->selectionModel()) return rows;
-  for (const QModelIndex& index : tree->selectionModel()->selectedRows())
-    rows.push_back(index.row());
-  std::sort(rows.begin(), rows.end());
-  return rows;
+std::optional<int> tridano::first_selected_row() const {
+  std::optional<int> first;
+  for (const QItemSelectionRange& range : tree->selectionModel()->selection())
+    if (!first || range.top() < *first) first = range.top();
+  return first;
 }
 
-std::vector<calc::row_id> tridano::selected_ids() const {
-  std::vector<calc::row_id> ids;
-  for (int row : selected_rows()) ids.push_back(stages.at(row).id);
-  return ids;
-}
-
-void tridano::select_row(int row, bool selected) {
-  const QItemSelectionModel::SelectionFlags flags =
-      (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-      QItemSelectionModel::Rows;
-  tree->selectionModel()->select(model->index(row, 0), flags);
-}
-
-void tridano::set_add_button_editing(bool editing) {
-  add_btn->setText(editing ? caption_editing : caption_normal);
-  add_btn->setProperty("editing", editing);
-  add_btn->style()->unpolish(add_btn);
-  add_btn->style()->polish(add_btn);
-  add_btn->update();
-}
-
-bool tridano::add_button_editing() const { return add_btn->property("editing").toBool(); }
-
-QString tridano::add_button_fill() const {
-  return add_button_editing() ? fill_editing : fill_normal;
+std::vector<std::pair<int, int>> tridano::selected_blocks() const {
+  std::vector<std::pair<int, int>> blocks;
+  for (const QItemSelectionRange& range : tree->selectionModel()->selection())
+    blocks.emplace_back(range.top(), range.bottom());
+  std::sort(blocks.begin(), blocks.end());
+  // Ranges may touch or overlap: join them.
+  std::vector<std::pair<int, int>> joined;
+  for (const auto& block : blocks) {
+    if (!joined.empty() && block.first <= joined.back().second + 1)
+      joined.back().second = std::max(joined.back().second, block.second);
+    else
+      joined.push_back(block);
+  }
+  return joined;
 }
 
 // ---------------------------------------------------------------- plumbing
@@ -642,12 +394,22 @@ void tridano::guarded(const std::function<void()>& handler) {
 }
 
 void tridano::keyPressEvent(QKeyEvent* event) {
-  // Fields, drop-downs, buttons and the table leave Return unhandled, so it
-  // arrives here from whichever widget has the focus.
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    add_stage();
-    event->accept();
+  // Fields, drop-downs, buttons and the table leave these keys unhandled,
+  // so they arrive here from whichever widget has the focus. A text field
+  // keeps Delete and Copy for its own text.
+  std::function<void()> handler;
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    handler = [this] { add_stage(); };
+  else if (event->key() == Qt::Key_Escape)
+    handler = [this] { end_editing(); };
+  else if (event->key() == Qt::Key_Delete && first_selected_row())
+    handler = [this] { delete_selected(); };
+  else if (event->matches(QKeySequence::Copy) && first_selected_row())
+    handler = [this] { copy_selected(); };
+  if (!handler) {
+    QWidget::keyPressEvent(event);
     return;
   }
-  QWidget::keyPressEvent(event);
+  guarded(handler);
+  event->accept();
 }

@@ -5,14 +5,12 @@
 
 #include <QByteArray>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QString>
 #include <QStringList>
-#include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -29,9 +27,7 @@
 #include "calc/totals.h"
 #include "common/result.h"
 #include "common/version.h"
-#include "panel/choice_box.h"
-#include "panel/numeric_field.h"
-#include "panel/text_value.h"
+#include "panel/input_panel.h"
 #include "update/manifest.h"
 #include "update/workers.h"
 
@@ -67,57 +63,57 @@ class tridano : public QWidget {
   tridano(dialogs& boxes, QStringList arguments, window_options options = {});
   ~tridano() override;
 
-  // The update manifest's address, set when the version bar is built.
-  QString UPDATE_URL;
-
-  // --- start-up and appearance
-  void setup_ui();
-  // "Dark" or "Light": switches the whole window's appearance at once.
-  void change_theme(const QString& choice);
-  appearance current_appearance() const { return appearance_; }
   // The support folder "_internal" beside the executable joined with
   // rel_path; outside an installation the working directory, made absolute.
   QString asset_path(const QString& rel_path) const;
+
+  // Queues a call on the UI thread; safe from any thread.
+  void post(std::function<void()> call);
+
+ protected:
+  // Return and Enter add; Escape ends editing; with rows selected, Delete
+  // deletes them and Copy puts them on the clipboard.
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // --- start-up and appearance
+  void setup_ui();
+  void build_sidebar();
+  void build_table_area();
+  void build_version_bar();
+  void build_summary_bar();
+  // "Dark" or "Light": switches the whole window's appearance at once.
+  void change_theme(const QString& choice);
+  // True when "_internal" exists beside the executable.
+  bool runs_installed() const;
   // Where the formation picture is looked up: the folder of the program's
   // own code, which in an installation is the support folder.
   QString formation_picture_path() const;
-  // True when "_internal" exists beside the executable.
-  bool runs_installed() const;
-
-  // --- input panel
-  QLineEdit* create_label_entry(const QString& label, const QString& key,
-                                const QString& placeholder, const QString& default_text = {});
-  panel::choice_box* create_label_option(const QString& label, const QString& key,
-                                         const QStringList& entries,
-                                         panel::text_value* bound = nullptr,
-                                         panel::choice_box::pick_handler on_pick = {});
-  void update_mv_amp();
-  void update_csa_options();
-  void toggle_formation_state();
-  // The panel's texts and choices as the calculation reads them.
-  calc::form_values read_form() const;
 
   // --- stages
   void add_stage();
   void load_selected_to_entries();
   // y in the table's viewport coordinates; a press off the rows ends editing.
   void handle_click(int y);
+  // Clears the selection and gives the add button its normal caption; the
+  // panel keeps what it shows.
+  void end_editing();
   void delete_selected();
+  // The selected rows as a tab-separated table on the clipboard.
+  void copy_selected();
   void reset();
   // Recomputes the totals line from the rows; on failure nothing changes.
   result<calc::totals_line, calc::totals_failure> update_total();
-  // Identities of the selected rows, in table order.
-  std::vector<calc::row_id> selected_ids() const;
-  // Selected row positions, in table order.
-  std::vector<int> selected_rows() const;
-  void set_add_button_editing(bool editing);
-  bool add_button_editing() const;
-  // Fill of the add button in its current state.
-  QString add_button_fill() const;
-  // Colour last given to the totals line; empty while it has the default colour.
-  QString total_colour() const { return total_colour_; }
+  // The topmost selected row; none without a selection. Found from the
+  // selection's ranges, so a selection of every row costs no more than one.
+  std::optional<int> first_selected_row() const;
+  // The selected rows as blocks of positions (first, last), in table order,
+  // apart from each other.
+  std::vector<std::pair<int, int>> selected_blocks() const;
 
   // --- update (tridano_update.cpp)
+  // Starts the check worker on a detached thread (no manifest address: none).
+  void start_update_check();
   // Places the notice "Version {new_version} available!" and "Update Now"
   // behind the version.
   void show_update_ui(const QString& new_version);
@@ -127,6 +123,8 @@ class tridano : public QWidget {
   // Writes and starts the installer script, then ends the event loop; when
   // that fails the window stays open and shows the "Error" box.
   void finalize_update();
+  // A post for the update workers that drops calls once the window is gone.
+  update::post_fn update_poster();
 
   // --- project file and report (app/tridano_project.cpp, app/tridano_report.cpp)
   void save_file();
@@ -134,114 +132,45 @@ class tridano : public QWidget {
   void check_for_opened_file();
   void export_pdf();
 
-  // Queues a call on the UI thread; safe from any thread.
-  void post(std::function<void()> call);
   // Shows one message box through the window's dialogs.
   void show_message(box_kind kind, const QString& title, const QString& text);
   void show_message(const message& box) { show_message(box.kind, box.title, box.text); }
+  // The one guard of every handler: whatever event starts it, no exception
+  // leaves it; an unexpected one is shown as the "Error" box.
+  void guarded(const std::function<void()>& handler);
 
-  // --- state
   dialogs& boxes;
   QStringList arguments;
   window_options options;
-
-  std::unique_ptr<panel::numeric_rule> vcmd_owner;
-  const panel::numeric_rule* vcmd = nullptr;
   calc::cable_table db;
-
-  // The selection values exist before any widget; the panel's var_mat,
-  // var_core, var_form and var_csa are these same values.
-  panel::text_value mat_var{QStringLiteral("Copper")};
-  panel::text_value core_var{QStringLiteral("Multi-Core")};
-  panel::text_value csa_var{QString()};
-  panel::text_value form_var{QStringLiteral("Flat")};
-
-  // Values created by choice rows of their own (phase, unit, insulation).
-  std::vector<std::unique_ptr<panel::text_value>> own_values;
-
   // The rows of the open project; the table model presents this list.
   calc::stage_list stages;
 
   QGridLayout* grid = nullptr;
-  QScrollArea* sidebar = nullptr;
-  QWidget* sidebar_panel = nullptr;
-  QVBoxLayout* panel_layout = nullptr;
-  QFrame* main_frame = nullptr;
-  QFrame* version_frame = nullptr;
-  QHBoxLayout* version_layout = nullptr;
-  QFrame* summary_frame = nullptr;
-
-  QLineEdit* ent_project = nullptr;
-  QLineEdit* ent_from = nullptr;
-  QLineEdit* ent_to = nullptr;
-  QLineEdit* ent_volt = nullptr;
-  QLineEdit* ent_p_val = nullptr;
-  QLineEdit* ent_pf = nullptr;
-  QLineEdit* ent_mv_amp = nullptr;
-  QLineEdit* ent_len = nullptr;
-  QLineEdit* ent_runs = nullptr;
-
-  panel::text_value* var_phase = nullptr;
-  panel::text_value* var_p_unit = nullptr;
-  panel::text_value* var_mat = nullptr;
-  panel::text_value* var_core = nullptr;
-  panel::text_value* var_ins = nullptr;
-  panel::text_value* var_form = nullptr;
-  panel::text_value* var_csa = nullptr;
-
-  panel::choice_box* opt_phase = nullptr;
-  panel::choice_box* opt_p_unit = nullptr;
-  panel::choice_box* opt_mat = nullptr;
-  panel::choice_box* opt_core = nullptr;
-  panel::choice_box* opt_ins = nullptr;
-  panel::choice_box* opt_form = nullptr;
-  panel::choice_box* opt_csa = nullptr;
-
-  panel::choice_box* theme_cb = nullptr;
-  QPushButton* add_btn = nullptr;
-  QLabel* img_label = nullptr;
-
+  panel::input_panel* form_panel = nullptr;
   std::unique_ptr<stage_table_model> model;
   stage_table_view* tree = nullptr;
   QLabel* total_label = nullptr;
-  QPushButton* save_btn = nullptr;
-  QPushButton* load_btn = nullptr;
-  QPushButton* pdf_btn = nullptr;
-  QPushButton* reset_btn = nullptr;
-  QPushButton* delete_btn = nullptr;
+  // Colour last given to the totals line; empty while it has the default colour.
+  QString total_colour;
+  appearance current_appearance = appearance::light;
 
   // Version bar: ver_label is placed; the notice and the button are created
-  // here and placed by the update check when a newer version is announced.
+  // with it and placed by the update check when a newer version is announced.
+  QFrame* version_frame = nullptr;
+  QHBoxLayout* version_layout = nullptr;
+  // The update manifest's address, set when the version bar is built.
+  QString UPDATE_URL;
   QLabel* ver_label = nullptr;
   QLabel* new_ver_label = nullptr;
   QPushButton* update_btn = nullptr;
   QProgressBar* upd_progress = nullptr;
-  QString download_url;
   // The manifest's entry as the check stored it: address, version, signature.
   std::optional<update::manifest_entry> update_entry;
   // Carries the update workers' posts to the UI thread while the window lives;
   // the workers hold it, so it outlives the window if they do.
   std::shared_ptr<update_post_gate> update_gate;
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  void build_sidebar();
-  void build_table_area();
-  void build_version_bar();
-  void build_summary_bar();
-  // Starts the check worker on a detached thread (no manifest address: none).
-  void start_update_check();
-  // A post for the update workers that drops calls once the window is gone.
-  update::post_fn update_poster();
-  QLabel* add_panel_label(const QString& text, const QFont& font, bool hint, int above, int below);
-  void select_row(int row, bool selected);
-  // Runs a handler so that no exception leaves it: an unexpected one is
-  // shown as the "Error" box.
-  void guarded(const std::function<void()>& handler);
-
-  appearance appearance_ = appearance::light;
-  panel::text_value theme_shown{QStringLiteral("Light")};
-  QString total_colour_;
+  // The update tests follow the workers through the gate they hold.
+  friend struct window_probe;
 };

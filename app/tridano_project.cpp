@@ -23,7 +23,7 @@ void tridano::save_file() {
   const std::vector<QStringList> rows = row_cells(stages);
   // The formation is saved also while its drop-down is disabled.
   const project::project_context context =
-      project::context_from_choices(ent_project->text(), read_form());
+      project::context_from_choices(form_panel->project_name(), form_panel->read_form());
 
   const QString path = boxes.ask_save_path(
       QStringLiteral("Save Project"), project::proposed_file_name(context.project_name),
@@ -55,25 +55,21 @@ void tridano::load_file(const QString& file_path) {
     show_message(box_kind::error, project::error_title, project::load_failure_text(loaded.error()));
     return;
   }
-  project::project_data& data = loaded.value();
+  project::project_data& opened = loaded.value();
 
   stages.clear();
-  if (data.context) {
-    const project::project_context& c = *data.context;
-    ent_project->clear();
-    ent_project->insert(c.project_name);
-    // Each write notifies the panel's listeners, which refill the size list
-    // and the mV/A/m figure for the loaded choices.
-    var_p_unit->set(c.p_unit);
-    var_phase->set(c.phase);
-    mat_var.set(c.material);
-    core_var.set(c.core_type);
-    var_ins->set(c.insulation);
-    form_var.set(c.formation);
-    update_csa_options();
-    toggle_formation_state();
+  if (opened.context) {
+    const project::project_context& c = *opened.context;
+    calc::form_values choices;
+    choices.unit = c.p_unit;
+    choices.phase = c.phase;
+    choices.material = c.material;
+    choices.core_type = c.core_type;
+    choices.insulation = c.insulation;
+    choices.formation = c.formation;
+    form_panel->load_choices(c.project_name, choices);
   }
-  stages.assign(std::move(data.rows));
+  stages.assign(std::move(opened.rows));
   update_total();  // the rows were checked to give totals
   setWindowTitle(project::window_title(path));
 }

@@ -6,14 +6,14 @@
 
 void tridano::export_pdf() {
   const QString path = boxes.ask_save_path(
-      QStringLiteral("Export PDF Report"), report::default_report_name(ent_project->text()),
+      QStringLiteral("Export PDF Report"), report::default_report_name(form_panel->project_name()),
       QStringLiteral(".pdf"), QStringLiteral("PDF files"), QStringLiteral("*.pdf"));
   if (path.isEmpty()) return;
 
   report::report_input input;
   input.rows.reserve(stages.rows().size());
   for (const calc::stage_list_row& row : stages.rows()) input.rows.push_back(row.cells);
-  input.project_name = ent_project->text();
+  input.project_name = form_panel->project_name();
   input.totals_text = total_label->text();
   input.logo_path = asset_path(QStringLiteral("logo.png"));
 

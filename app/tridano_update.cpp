@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/tridano.h"
+#include "panel/spaced.h"
 #include "update/installer.h"
 
 // The receiver of the workers' posts. It is a child of the window, so Qt
@@ -44,18 +45,10 @@ class gate_receiver : public QObject {
   std::shared_ptr<update_post_gate> gate_;
 };
 
-// Places `child` in the version bar at `index`, inside a transparent holder
-// whose margins give the spacing around it.
-void place_in_bar(QHBoxLayout* bar, int index, QWidget* child, int left, int right, int above,
-                  int below) {
-  QWidget* frame = bar->parentWidget();
-  auto* holder = new QWidget(frame);
-  holder->setAttribute(Qt::WA_TranslucentBackground);
-  auto* layout = new QHBoxLayout(holder);
-  layout->setContentsMargins(left, above, right, below);
-  layout->setSpacing(0);
-  child->setParent(holder);
-  layout->addWidget(child, 0, Qt::AlignLeft | Qt::AlignVCenter);
+// Places `child` in the version bar at `index` with its spacing around it.
+void place_in_bar(QHBoxLayout* bar, int index, QWidget* child, QMargins spacing) {
+  QWidget* holder =
+      panel::spaced(bar->parentWidget(), child, spacing, Qt::AlignLeft | Qt::AlignVCenter);
   bar->insertWidget(index, holder);
   // Shown at once, not only when the layout next runs.
   child->show();
@@ -94,8 +87,7 @@ void tridano::start_update_check() {
   update::check_events events;
   // Both run on the UI thread, as posted calls.
   events.store_entry = [this](update::manifest_entry entry) {
-    download_url = entry.url;
-    update_entry = std::move(entry);
+    guarded([this, &entry] { update_entry = std::move(entry); });
   };
   events.show_update_ui = [this](QString new_version) {
     guarded([this, &new_version] { show_update_ui(new_version); });
@@ -108,8 +100,8 @@ void tridano::show_update_ui(const QString& new_version) {
   if (bar_index(version_layout, new_ver_label) >= 0) return;
   new_ver_label->setText(QStringLiteral("Version %1 available!").arg(new_version));
   const int after_version = bar_index(version_layout, ver_label) + 1;
-  place_in_bar(version_layout, after_version, new_ver_label, 7, 7, 5, 5);
-  place_in_bar(version_layout, after_version + 1, update_btn, 0, 0, 5, 5);
+  place_in_bar(version_layout, after_version, new_ver_label, {7, 5, 7, 5});
+  place_in_bar(version_layout, after_version + 1, update_btn, {0, 5, 0, 5});
 }
 
 void tridano::start_update() {
@@ -134,7 +126,7 @@ void tridano::start_update() {
   upd_progress->setRange(0, progress_steps);
   upd_progress->setValue(0);
   const int notice_at = bar_index(version_layout, new_ver_label);
-  place_in_bar(version_layout, notice_at >= 0 ? notice_at + 1 : 1, upd_progress, 0, 0, 5, 5);
+  place_in_bar(version_layout, notice_at >= 0 ? notice_at + 1 : 1, upd_progress, {0, 5, 0, 5});
 
   update::download_request request;
   request.entry = *update_entry;
@@ -143,12 +135,14 @@ void tridano::start_update() {
   request.ca_file = options.update_ca_file;
   update::download_events events;
   events.set_progress = [this](double fraction) {
-    const double f = std::clamp(fraction, 0.0, 1.0);
-    upd_progress->setValue(int(std::lround(f * progress_steps)));
+    guarded([this, fraction] {
+      const double f = std::clamp(fraction, 0.0, 1.0);
+      upd_progress->setValue(int(std::lround(f * progress_steps)));
+    });
   };
   events.finalize_update = [this] { guarded([this] { finalize_update(); }); };
   events.show_error = [this](QString message) {
-    show_message(box_kind::error, QStringLiteral("Error"), message);
+    guarded([this, &message] { show_message(box_kind::error, QStringLiteral("Error"), message); });
   };
   update::start_download(std::move(request), update_poster(), std::move(events));
 }

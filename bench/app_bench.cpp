@@ -1,5 +1,5 @@
 // The main window: start-up against an empty window of the same size, and
-// one add_stage with 100,000 rows in the table.
+// with 100,000 rows in the table one add_stage, select all and DELETE.
 
 #include <benchmark/benchmark.h>
 #if defined(__GLIBC__)
@@ -8,12 +8,19 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
 #include <chrono>
 #include <memory>
 
 #include "app/tridano.h"
 #include "calc/totals.h"
-#include "panel/numeric_field.h"
+#include "project/project_file.h"
 #include "scripted_dialogs.h"
 
 namespace {
@@ -93,19 +100,41 @@ calc::stage_row sample_row(int i) {
           QStringLiteral("Flat")};
 }
 
+// A project file of `count` rows, written once per run.
+QString project_with_rows(int count) {
+  static QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("rows-%1.tdn").arg(count));
+  if (QFileInfo::exists(path)) return path;
+  std::vector<QStringList> rows;
+  rows.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) rows.push_back(sample_row(i));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) std::abort();
+  file.write(project::write_project({}, rows));
+  return path;
+}
+
+QTableView* table_of(tridano& w) { return w.findChild<QTableView*>(QStringLiteral("tree")); }
+QPushButton* button_of(tridano& w, const char* name) {
+  return w.findChild<QPushButton*>(QLatin1String(name));
+}
+
+// Opens the project of `count` rows through "Load Project", as a user does.
+void load_rows(tridano& w, scripted_dialogs& boxes, int count) {
+  boxes.paths.push_back(project_with_rows(count));
+  button_of(w, "load_btn")->click();
+  QCoreApplication::processEvents();
+}
+
 std::unique_ptr<tridano> window_with_rows(scripted_dialogs& boxes, int count,
                                           double* bytes_per_row) {
   auto w = std::make_unique<tridano>(boxes, QStringList{QStringLiteral("tridano.exe")});
   show_until_painted(*w);
+  project_with_rows(count);
   const std::size_t heap_before = heap_in_use();
-  std::vector<calc::stage_row> rows;
-  rows.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) rows.push_back(sample_row(i));
-  w->stages.assign(std::move(rows));
-  rows = {};
-  QCoreApplication::processEvents();
+  load_rows(*w, boxes, count);
   if (bytes_per_row) *bytes_per_row = static_cast<double>(heap_in_use() - heap_before) / count;
-  panel::write_text(*w->ent_p_val, QStringLiteral("100"));
+  QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("ent_p_val")), QStringLiteral("100"));
   return w;
 }
 
@@ -116,8 +145,9 @@ void BM_add_stage_with_100k_rows(benchmark::State& state) {
   scripted_dialogs boxes;
   double bytes_per_row = 0;
   auto w = window_with_rows(boxes, 100000, &bytes_per_row);
+  QPushButton* add = button_of(*w, "add_btn");
   for (auto _ : state) {
-    w->add_stage();
+    add->click();
     QCoreApplication::processEvents();
   }
   state.counters["bytes_per_row"] = bytes_per_row;
@@ -130,13 +160,56 @@ BENCHMARK(BM_add_stage_with_100k_rows)->Unit(benchmark::kMillisecond);
 void BM_add_stage_with_100k_rows_full_repaint(benchmark::State& state) {
   scripted_dialogs boxes;
   auto w = window_with_rows(boxes, 100000, nullptr);
+  QPushButton* add = button_of(*w, "add_btn");
+  QWidget* totals = w->findChild<QWidget*>(QStringLiteral("total_label"));
   for (auto _ : state) {
-    w->add_stage();
-    w->tree->viewport()->repaint();
-    w->total_label->repaint();
+    add->click();
+    table_of(*w)->viewport()->repaint();
+    totals->repaint();
   }
 }
 BENCHMARK(BM_add_stage_with_100k_rows_full_repaint)->Unit(benchmark::kMillisecond);
+
+// Ctrl+A on the table with 100,000 rows, up to the copy of the first row
+// into the panel that the selection change brings.
+void BM_select_all_100k_rows(benchmark::State& state) {
+  scripted_dialogs boxes;
+  auto w = window_with_rows(boxes, 100000, nullptr);
+  QTableView* table = table_of(*w);
+  table->setFocus();
+  for (auto _ : state) {
+    table->clearSelection();
+    QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
+  }
+  if (table->selectionModel()->selectedRows().size() != 100000)
+    state.SkipWithError("not all selected");
+}
+BENCHMARK(BM_select_all_100k_rows)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// "DELETE" with all 100,000 rows selected, up to the empty table and totals.
+void BM_delete_all_100k_rows(benchmark::State& state) {
+  scripted_dialogs boxes;
+  auto w = window_with_rows(boxes, 100000, nullptr);
+  QTableView* table = table_of(*w);
+  QPushButton* erase = button_of(*w, "delete_btn");
+  for (auto _ : state) {
+    load_rows(*w, boxes, 100000);
+    table->selectAll();
+    QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    erase->click();
+    QCoreApplication::processEvents();
+    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
+  }
+  if (table->model()->rowCount() != 0) state.SkipWithError("rows left");
+}
+BENCHMARK(BM_delete_all_100k_rows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The totals alone over 100,000 rows, to show how much of an add they take.
 void BM_update_total_100k_rows(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "calc/stage_list.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 namespace calc {
@@ -57,6 +58,17 @@ void stage_list::remove(const std::vector<row_id>& ids) {
     if (observer_) observer_->after_remove();
     --i;
   }
+}
+
+std::vector<stage_list_row> stage_list::take_range(int first, int last) {
+  std::vector<stage_list_row> taken;
+  if (first < 0 || last < first || last >= size()) return taken;
+  if (observer_) observer_->before_remove(first, last);
+  taken.assign(std::make_move_iterator(rows_.begin() + first),
+               std::make_move_iterator(rows_.begin() + last + 1));
+  rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+  if (observer_) observer_->after_remove();
+  return taken;
 }
 
 void stage_list::clear() {

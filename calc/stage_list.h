@@ -52,6 +52,9 @@ class stage_list {
 
   // Removes every row whose identity is listed (unknown identities are ignored).
   void remove(const std::vector<row_id>& ids);
+  // Removes the rows at positions first to last, both included, and hands
+  // them over, so the caller decides when their cells are freed.
+  std::vector<stage_list_row> take_range(int first, int last);
   // Removes every row.
   void clear();
   // Removes every row, then appends these rows in order.

@@ -20,7 +20,6 @@ class choice_box : public QComboBox {
   choice_box(text_value& value, const QStringList& entries, pick_handler on_pick,
              QWidget* parent = nullptr);
 
-  text_value& value() const { return value_; }
   // The text on display: always the bound value's text.
   QString shown_text() const { return value_.get(); }
   // Replaces the entries; the value and what is shown stay.

@@ -1,6 +1,7 @@
 #pragma once
-// The numeric-field rule as a validator, and the program's way of writing a
-// field: empty it, then insert, so the rule sees what the program writes.
+// The numeric-field rule as a validator, the numeric field that holds to it,
+// and the program's way of writing a field: empty it, then insert, so the
+// rule sees what the program writes.
 
 #include <QLineEdit>
 #include <QValidator>
@@ -13,6 +14,17 @@ class numeric_rule : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& input, int& position) const override;
+};
+
+// A text field held to a rule. A comma typed where the rule would take a
+// decimal point is entered as the point, so "2,5" typed gives "2.5"; a
+// pasted text is offered to the rule as it is, so a comma in it is refused.
+class numeric_field : public QLineEdit {
+ public:
+  explicit numeric_field(const QValidator* rule, QWidget* parent = nullptr);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // Empties the field and inserts `text`; a field with a validator that refuses

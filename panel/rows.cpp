@@ -38,11 +38,10 @@ entry_row make_entry_row(QWidget* parent, const QString& label, const QString& p
                          const QString& default_text, const QValidator* rule) {
   entry_row row{};
   row.frame = make_row_frame(parent, label, &row.label);
-  row.field = new QLineEdit(row.frame);
+  row.field = rule ? new numeric_field(rule, row.frame) : new QLineEdit(row.frame);
   // A text loaded from a project or copied from a row is never cut short.
   row.field->setMaxLength(std::numeric_limits<int>::max());
   row.field->setPlaceholderText(placeholder);
-  if (rule) row.field->setValidator(rule);
   if (!default_text.isEmpty()) write_text(*row.field, default_text);
   static_cast<QHBoxLayout*>(row.frame->layout())->addWidget(row.field, 1);
   return row;

@@ -23,7 +23,8 @@ struct entry_row {
   QLabel* label;
   QLineEdit* field;
 };
-// A text row; `rule` (may be null) checks every proposed text of the field.
+// A text row; with a `rule` its field is a numeric field held to it,
+// without one it takes any text.
 // A non-empty default text is written through the rule.
 entry_row make_entry_row(QWidget* parent, const QString& label, const QString& placeholder,
                          const QString& default_text, const QValidator* rule);

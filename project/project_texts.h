@@ -10,7 +10,7 @@ namespace project {
 inline const QString file_suffix = QStringLiteral(".tdn");
 // The dialogs' one file type.
 inline const QString file_type_label = QStringLiteral("Tridano");
-inline const QString file_pattern = QStringLiteral("*.tdn");
+inline const QString file_pattern = QLatin1Char('*') + file_suffix;
 
 inline const QString success_title = QStringLiteral("Success");
 inline const QString success_text = QStringLiteral("Project and settings saved successfully");

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -20,6 +24,16 @@
 #include "scripted_dialogs.h"
 #include "test_names.h"
 #include "update_fixture.h"
+
+// What only the update tests look at: the gate the workers hold while they
+// run, and the manifest entry the check stored.
+struct window_probe {
+  static const std::shared_ptr<update_post_gate>& gate(const tridano& w) { return w.update_gate; }
+  static const std::optional<update::manifest_entry>& entry(const tridano& w) {
+    return w.update_entry;
+  }
+  static QString update_url(const tridano& w) { return w.UPDATE_URL; }
+};
 
 namespace {
 
@@ -69,16 +83,18 @@ class window_update : public update_env {
 
   // The worker threads hold the window's gate while they run; besides them
   // only the window and its receiver do.
-  bool workers_done() const { return w->update_gate && w->update_gate.use_count() <= 2; }
+  bool workers_done() const {
+    return window_probe::gate(*w) && window_probe::gate(*w).use_count() <= 2;
+  }
   // Runs the window's events until the running update worker has ended and
   // everything it posted has run.
   void finish_worker() {
     ASSERT_TRUE(QTest::qWaitFor([&] { return workers_done(); }, 120000));
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
-  bool notice_shown() const { return new_ver_label_placed() && w->new_ver_label->isVisible(); }
-  bool new_ver_label_placed() const { return w->new_ver_label->parentWidget() != w->version_frame; }
-  int x_in_bar(QWidget* widget) const { return widget->mapTo(w->version_frame, QPoint(0, 0)).x(); }
+  bool notice_shown() const { return new_ver_label_placed() && new_ver_label()->isVisible(); }
+  bool new_ver_label_placed() const { return new_ver_label()->parentWidget() != version_frame(); }
+  int x_in_bar(QWidget* widget) const { return widget->mapTo(version_frame(), QPoint(0, 0)).x(); }
 
   void wait_for_notice() {
     ASSERT_TRUE(QTest::qWaitFor([&] { return notice_shown(); }, 60000));
@@ -95,11 +111,19 @@ class window_update : public update_env {
   }
 
   void expect_button_gone() {
-    EXPECT_FALSE(w->update_btn->isVisible());
-    EXPECT_FALSE(w->update_btn->isEnabled());
-    EXPECT_EQ(w->update_btn->parentWidget(), w->version_frame)
+    EXPECT_FALSE(update_btn()->isVisible());
+    EXPECT_FALSE(update_btn()->isEnabled());
+    EXPECT_EQ(update_btn()->parentWidget(), version_frame())
         << "the button is still placed in the bar";
   }
+
+  // The version bar's widgets, by their names; the progress bar exists
+  // only once "Update Now" was pressed.
+  QLabel* ver_label() const { return w->findChild<QLabel*>("ver_label"); }
+  QLabel* new_ver_label() const { return w->findChild<QLabel*>("new_ver_label"); }
+  QPushButton* update_btn() const { return w->findChild<QPushButton*>("update_btn"); }
+  QProgressBar* upd_progress() const { return w->findChild<QProgressBar*>("upd_progress"); }
+  QWidget* version_frame() const { return w->findChild<QWidget*>("version_frame"); }
 
   scripted_dialogs boxes;
   std::unique_ptr<tridano> w;
@@ -126,30 +150,29 @@ TEST_P(window_announce, newer_versions_show_the_notice_and_the_button_behind_the
   const QString base = start_server();
   announce(base, c.version);
   make_window(options_for(base + "/files/version.json"));
-  EXPECT_EQ(w->UPDATE_URL, base + "/files/version.json");
+  EXPECT_EQ(window_probe::update_url(*w), base + "/files/version.json");
   finish_worker();
 
   // The entry is kept whatever the versions are.
-  ASSERT_TRUE(w->update_entry);
-  EXPECT_EQ(w->download_url, base + "/files/update.zip");
-  EXPECT_EQ(w->update_entry->url, w->download_url);
+  ASSERT_TRUE(window_probe::entry(*w));
+  EXPECT_EQ(window_probe::entry(*w)->url, base + "/files/update.zip");
   EXPECT_TRUE(boxes.shown.empty());
-  EXPECT_EQ(w->upd_progress, nullptr);
+  EXPECT_EQ(upd_progress(), nullptr);
   if (!c.shown) {
     EXPECT_FALSE(new_ver_label_placed());
-    EXPECT_FALSE(w->new_ver_label->isVisible());
-    EXPECT_FALSE(w->update_btn->isVisible());
+    EXPECT_FALSE(new_ver_label()->isVisible());
+    EXPECT_FALSE(update_btn()->isVisible());
     return;
   }
   ASSERT_TRUE(notice_shown());
-  EXPECT_EQ(w->new_ver_label->text(), QStringLiteral("Version %1 available!").arg(c.version));
-  ASSERT_TRUE(w->update_btn->isVisible());
-  EXPECT_EQ(w->update_btn->text(), "Update Now");
-  EXPECT_EQ(w->update_btn->width(), 120);
-  EXPECT_LT(x_in_bar(w->ver_label) + w->ver_label->width(), x_in_bar(w->new_ver_label));
-  EXPECT_LT(x_in_bar(w->new_ver_label) + w->new_ver_label->width(), x_in_bar(w->update_btn));
+  EXPECT_EQ(new_ver_label()->text(), QStringLiteral("Version %1 available!").arg(c.version));
+  ASSERT_TRUE(update_btn()->isVisible());
+  EXPECT_EQ(update_btn()->text(), "Update Now");
+  EXPECT_EQ(update_btn()->width(), 120);
+  EXPECT_LT(x_in_bar(ver_label()) + ver_label()->width(), x_in_bar(new_ver_label()));
+  EXPECT_LT(x_in_bar(new_ver_label()) + new_ver_label()->width(), x_in_bar(update_btn()));
   // The notice keeps its gap of 7 on both sides.
-  EXPECT_GE(x_in_bar(w->update_btn) - (x_in_bar(w->new_ver_label) + w->new_ver_label->width()), 7);
+  EXPECT_GE(x_in_bar(update_btn()) - (x_in_bar(new_ver_label()) + new_ver_label()->width()), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,30 +187,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(window_update, without_manifest_address_no_check_runs) {
   make_window(options_for(QString()));
-  EXPECT_EQ(w->update_gate, nullptr);
-  EXPECT_FALSE(w->update_entry);
+  EXPECT_EQ(window_probe::gate(*w), nullptr);
+  EXPECT_FALSE(window_probe::entry(*w));
 }
 
 TEST_F(window_update, a_server_that_does_not_answer_leaves_the_window_working) {
   const QString base = start_server();
   make_window(options_for(base + "/hang"));
-  std::weak_ptr<update_post_gate> gate = w->update_gate;
+  std::weak_ptr<update_post_gate> gate = window_probe::gate(*w);
   ASSERT_FALSE(gate.expired());
 
   bool timer_fired = false;
   QTimer::singleShot(0, w.get(), [&] { timer_fired = true; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return timer_fired; }, 60000));
 
-  w->ent_from->setText("Source");
-  w->ent_to->setText("Load");
-  w->ent_p_val->setText("100");
-  const int csa = w->opt_csa->findText("95");
+  w->findChild<QLineEdit*>("ent_from")->setText("Source");
+  w->findChild<QLineEdit*>("ent_to")->setText("Load");
+  w->findChild<QLineEdit*>("ent_p_val")->setText("100");
+  auto* sizes = w->findChild<QComboBox*>("opt_csa");
+  const int csa = sizes->findText("95");
   ASSERT_GE(csa, 0);
-  emit w->opt_csa->activated(csa);
+  emit sizes->activated(csa);
   QCoreApplication::processEvents();
-  w->add_stage();
+  w->findChild<QPushButton*>("add_btn")->click();
   QCoreApplication::processEvents();
-  EXPECT_EQ(w->stages.size(), 1);
+  EXPECT_EQ(w->findChild<QTableView*>("tree")->model()->rowCount(), 1);
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_FALSE(workers_done()) << "the check should still be waiting for the server";
   EXPECT_FALSE(notice_shown());
@@ -215,9 +239,9 @@ TEST_F(window_update, the_window_may_go_while_the_download_waits) {
   write_all(www + "/version.json", manifest);
   make_window(options_for(base + "/files/version.json"));
   wait_for_notice();
-  QTest::mouseClick(w->update_btn, Qt::LeftButton);
-  ASSERT_NE(w->upd_progress, nullptr);
-  std::weak_ptr<update_post_gate> gate = w->update_gate;
+  QTest::mouseClick(update_btn(), Qt::LeftButton);
+  ASSERT_NE(upd_progress(), nullptr);
+  std::weak_ptr<update_post_gate> gate = window_probe::gate(*w);
   // The file is opened once the body begins.
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(install + "/update.zip"); }, 60000));
   EXPECT_FALSE(workers_done());
@@ -236,23 +260,23 @@ TEST_F(window_update, update_now_downloads_installs_and_ends_the_event_loop) {
   make_window(options_for(base + "/files/version.json"));
   wait_for_notice();
 
-  QTest::mouseClick(w->update_btn, Qt::LeftButton);
+  QTest::mouseClick(update_btn(), Qt::LeftButton);
   expect_button_gone();
-  ASSERT_NE(w->upd_progress, nullptr);
-  EXPECT_EQ(w->upd_progress->value(), w->upd_progress->minimum());
-  EXPECT_EQ(w->upd_progress->width(), 150);
-  EXPECT_TRUE(w->upd_progress->isVisible());
+  ASSERT_NE(upd_progress(), nullptr);
+  EXPECT_EQ(upd_progress()->value(), upd_progress()->minimum());
+  EXPECT_EQ(upd_progress()->width(), 150);
+  EXPECT_TRUE(upd_progress()->isVisible());
   std::vector<int> values;
-  QObject::connect(w->upd_progress, &QProgressBar::valueChanged,
+  QObject::connect(upd_progress(), &QProgressBar::valueChanged,
                    [&](int v) { values.push_back(v); });
-  w->version_layout->activate();
-  EXPECT_LT(x_in_bar(w->new_ver_label) + w->new_ver_label->width(), x_in_bar(w->upd_progress));
+  version_frame()->layout()->activate();
+  EXPECT_LT(x_in_bar(new_ver_label()) + new_ver_label()->width(), x_in_bar(upd_progress()));
 
   EXPECT_EQ(run_event_loop(), 0) << "finalize_update did not end the event loop";
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
   ASSERT_FALSE(values.empty());
   EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
-  EXPECT_EQ(values.back(), w->upd_progress->maximum());
+  EXPECT_EQ(values.back(), upd_progress()->maximum());
 
   // The stand-in waits for the program to end, installs and starts the new one.
   // The mark exists, empty, before the new program has written into it.
@@ -274,7 +298,7 @@ TEST_F(window_update, a_bad_signature_shows_one_error_and_leaves_notice_and_prog
   const QString base = serve_release("other");
   make_window(options_for(base + "/files/version.json"));
   wait_for_notice();
-  w->update_btn->click();
+  update_btn()->click();
   finish_worker();
 
   ASSERT_EQ(boxes.shown.size(), 1u);
@@ -284,15 +308,15 @@ TEST_F(window_update, a_bad_signature_shows_one_error_and_leaves_notice_and_prog
       << boxes.shown[0].text.toStdString();
   expect_button_gone();
   EXPECT_TRUE(notice_shown());
-  ASSERT_NE(w->upd_progress, nullptr);
-  EXPECT_TRUE(w->upd_progress->isVisible());
+  ASSERT_NE(upd_progress(), nullptr);
+  EXPECT_TRUE(upd_progress()->isVisible());
   // The whole body arrived before the signature was checked.
-  EXPECT_EQ(w->upd_progress->value(), w->upd_progress->maximum());
+  EXPECT_EQ(upd_progress()->value(), upd_progress()->maximum());
   EXPECT_TRUE(w->isVisible());
   expect_untouched();
 
-  // A second press cannot start a second download.
-  w->start_update();
+  // A second press cannot start a second download: the button is gone.
+  QTest::mouseClick(update_btn(), Qt::LeftButton);
   finish_worker();
   EXPECT_EQ(boxes.shown.size(), 1u);
 }
@@ -303,7 +327,7 @@ TEST_F(window_update, finalize_without_interpreter_keeps_the_window_open) {
   o.script_interpreter = install + "/no-such-runner";
   make_window(std::move(o));
   wait_for_notice();
-  w->update_btn->click();
+  update_btn()->click();
 
   // Ends the loop with 7 once the box is there, unless finalize ended it first.
   QTimer poll;

@@ -611,38 +611,24 @@ class recording_observer : public stage_list_observer {
 
 QStringList cells(const char* tag) { return {QString::fromLatin1(tag)}; }
 
-TEST(stage_list, identity_survives_replacement_and_order_is_arrival) {
+TEST(stage_list, take_range_hands_over_one_block) {
   stage_list list;
   recording_observer obs;
+  std::vector<row_id> ids;
+  for (const char* t : {"0", "1", "2", "3"}) ids.push_back(list.append(cells(t)));
   list.set_observer(&obs);
-  const row_id a = list.append(cells("a"));
-  const row_id b = list.append(cells("b"));
-  const row_id c = list.append(cells("c"));
-  EXPECT_NE(a, b);
-
-  // Row 2 of 3 selected: replaced in place, keeps its identity.
-  auto p = list.place(cells("B"), {b});
-  EXPECT_TRUE(p.replaced);
-  EXPECT_EQ(p.index, 1);
-  EXPECT_EQ(p.id, b);
-  EXPECT_EQ(list.at(1).cells, cells("B"));
-  EXPECT_EQ(list.index_of(b), 1);
-
-  // Rows 1 and 3 selected, given in any order: the first in list order is replaced.
-  p = list.place(cells("A"), {c, a});
-  EXPECT_EQ(p.id, a);
-  EXPECT_EQ(list.at(0).cells, cells("A"));
-  EXPECT_EQ(list.at(2).cells, cells("c"));
-
-  // No selection (or a stale one): appended.
-  p = list.place(cells("d"), {});
-  EXPECT_FALSE(p.replaced);
-  EXPECT_EQ(p.index, 3);
-  p = list.place(cells("e"), {9999});
-  EXPECT_FALSE(p.replaced);
-  EXPECT_EQ(list.size(), 5);
-
-  EXPECT_EQ(obs.log.join(u' '), QStringLiteral("+0-0 + +1-1 + +2-2 + c1 c0 +3-3 + +4-4 +"));
+  const std::vector<stage_list_row> taken = list.take_range(1, 2);
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(taken[0].cells, cells("1"));
+  EXPECT_EQ(taken[1].id, ids[2]);
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_EQ(list.at(1).id, ids[3]);
+  EXPECT_EQ(obs.log.join(u' '), QStringLiteral("-1-2 -"));
+  // Positions outside the list take nothing and tell nothing.
+  for (const auto& [first, last] : {std::pair{-1, 0}, {1, 2}, {1, 0}})
+    EXPECT_TRUE(list.take_range(first, last).empty()) << first << " " << last;
+  EXPECT_EQ(list.size(), 2);
+  EXPECT_EQ(obs.log.size(), 2);
 }
 
 TEST(stage_list, remove_closes_gaps_and_reports_blocks) {

@@ -6,9 +6,13 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
+#include "calc/cable_table.h"
+#include "calc/row_copy.h"
 #include "panel/choice_box.h"
+#include "panel/input_panel.h"
 #include "panel/numeric_field.h"
 #include "panel/rows.h"
 #include "panel/text_value.h"
@@ -106,10 +110,9 @@ TEST_F(pick_fixture, disabled_box_still_shows_its_value) {
 
 struct numeric_fixture : panel_test {
   panel::numeric_rule rule;
-  QLineEdit field;
+  panel::numeric_field field{&rule};
   void SetUp() override {
     panel_test::SetUp();
-    field.setValidator(&rule);
     field.setPlaceholderText(QStringLiteral("100"));
   }
 };
@@ -120,15 +123,37 @@ struct typing_case {
 };
 
 TEST_F(numeric_fixture, typing_keeps_only_accepted_texts) {
-  const typing_case cases[] = {{"12.5", "12.5"}, {"-5", "5"},  {"1e3", "13"}, {"1,5", "15"},
-                               {"abc", ""},      {".5", ".5"}, {"5.", "5."},  {"5.5.", "5.5"},
-                               {".", "."},       {"0", "0"},   {"nan", ""},   {"5 ", "5 "},
-                               {"inf", ""}};
+  const typing_case cases[] = {{"12.5", "12.5"}, {"-5", "5"},  {"1e3", "13"},   {"abc", ""},
+                               {".5", ".5"},     {"5.", "5."}, {"5.5.", "5.5"}, {".", "."},
+                               {"0", "0"},       {"nan", ""},  {"5 ", "5 "},    {"inf", ""}};
   for (const typing_case& c : cases) {
     field.clear();
     QTest::keyClicks(&field, QString::fromUtf8(c.keys));
     EXPECT_EQ(field.text(), QString::fromUtf8(c.text)) << "keys: " << c.keys;
   }
+}
+
+// A decimal comma typed where a point would be taken is entered as the
+// point; where a point would be refused the comma is refused too.
+TEST_F(numeric_fixture, a_typed_comma_is_entered_as_a_decimal_point) {
+  const typing_case cases[] = {{"2,5", "2.5"},  {"35,5", "35.5"}, {",5", ".5"}, {"5,", "5."},
+                               {"5,5,", "5.5"}, {"5.,", "5."},    {",,", "."}};
+  for (const typing_case& c : cases) {
+    field.clear();
+    QTest::keyClicks(&field, QString::fromUtf8(c.keys));
+    EXPECT_EQ(field.text(), QString::fromUtf8(c.text)) << "keys: " << c.keys;
+  }
+  // A point is refused after an exponent, and so is the comma.
+  panel::write_text(field, QStringLiteral("1e3"));
+  field.end(false);
+  QTest::keyClick(&field, Qt::Key_Comma, Qt::NoModifier);
+  EXPECT_EQ(field.text(), QStringLiteral("1e3"));
+  // In the middle of a text, too, and the cursor stays behind the point.
+  panel::write_text(field, QStringLiteral("25"));
+  field.setCursorPosition(1);
+  QTest::keyClick(&field, Qt::Key_Comma, Qt::NoModifier);
+  QTest::keyClick(&field, Qt::Key_7);
+  EXPECT_EQ(field.text(), QStringLiteral("2.75"));
 }
 
 TEST_F(numeric_fixture, arabic_indic_digits_are_typed) {
@@ -170,9 +195,13 @@ TEST_F(numeric_fixture, paste_passes_the_rule) {
   if (clipboard->text() != QLatin1String("1e3")) GTEST_SKIP() << "no clipboard on this platform";
   field.paste();
   EXPECT_EQ(field.text(), QStringLiteral("1e3"));
-  clipboard->setText(QStringLiteral("x"));
-  field.paste();
-  EXPECT_EQ(field.text(), QStringLiteral("1e3"));
+  // A pasted text is taken whole or not at all: a comma in it is refused.
+  for (const char* refused : {"x", "2,5"}) {
+    clipboard->setText(QString::fromUtf8(refused));
+    field.selectAll();
+    field.paste();
+    EXPECT_EQ(field.text(), QStringLiteral("1e3")) << refused;
+  }
 }
 
 TEST_F(panel_test, rows_free_text_only_for_three_labels) {
@@ -201,6 +230,33 @@ TEST_F(panel_test, entry_row_writes_default_through_rule) {
   const QString long_text(100000, u'x');
   panel::write_text(*free.field, long_text);
   EXPECT_EQ(free.field->text(), long_text);
+}
+
+// The copy of a row that ends early (only a project file brings one) writes
+// what it has; the add button keeps its state until a copy is complete.
+TEST_F(panel_test, a_copy_that_ends_early_keeps_the_add_button_state) {
+  calc::cable_table db;
+  panel::input_panel form(db, QString(), {});
+  const auto text = [&](const char* name) {
+    return form.findChild<QLineEdit*>(QLatin1String(name))->text();
+  };
+  const auto shown = [&](const char* name) {
+    return form.findChild<panel::choice_box*>(QLatin1String(name))->shown_text();
+  };
+  QPushButton* add = form.findChild<QPushButton*>(QStringLiteral("add_btn"));
+  form.fill_from(calc::copy_of_row({"C", "D", "1-Phase", "230"}));
+  EXPECT_EQ(text("ent_from"), QStringLiteral("C"));
+  EXPECT_EQ(shown("opt_phase"), QStringLiteral("1-Phase"));
+  EXPECT_EQ(text("ent_volt"), QStringLiteral("230"));
+  EXPECT_EQ(text("ent_pf"), QStringLiteral("0.8"));
+  EXPECT_EQ(add->text(), QStringLiteral("ADD / Update"));
+
+  form.fill_from(calc::copy_of_row({"A", "B", "3-Phase", "400.0", "0.8", "10.0 kW", "18.04", "2",
+                                    " 25 Aluminium/PVC", "1.5", "20.0", "0.54", "0.14"}));
+  EXPECT_EQ(shown("opt_mat"), QStringLiteral("Aluminium"));
+  EXPECT_EQ(shown("opt_csa"), QStringLiteral("25"));
+  EXPECT_EQ(text("ent_mv_amp"), QStringLiteral("1.5"));
+  EXPECT_EQ(add->text(), QStringLiteral("Update Selected Row"));
 }
 
 }  // namespace

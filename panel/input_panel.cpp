@@ -1,0 +1,262 @@
+#include "panel/input_panel.h"
+
+#include <QPixmap>
+#include <QStyle>
+#include <utility>
+
+#include "calc/number.h"
+#include "panel/rows.h"
+#include "panel/segoe.h"
+#include "panel/spaced.h"
+
+namespace panel {
+
+namespace {
+
+const QString caption_normal = QStringLiteral("ADD / Update");
+const QString caption_editing = QStringLiteral("Update Selected Row");
+
+}  // namespace
+
+input_panel::input_panel(const calc::cable_table& db_in, const QString& picture_path,
+                         hooks actions_in, QWidget* parent)
+    : QWidget(parent), db(db_in), actions(std::move(actions_in)) {
+  if (!actions.run) actions.run = [](const std::function<void()>& reaction) { reaction(); };
+  setObjectName(QStringLiteral("sidebar_panel"));
+  panel_layout = new QVBoxLayout(this);
+  panel_layout->setContentsMargins(0, 0, 0, 10);
+  panel_layout->setSpacing(0);
+
+  add_label(QStringLiteral("Tridano"), segoe(20, true), false, 10, 10);
+  ent_project = create_label_entry(QStringLiteral("Project Name:"), QStringLiteral("project"),
+                                   QStringLiteral("e.g. Velmora Hospital"));
+
+  // The appearance drop-down is bound to no panel value.
+  auto* theme_cb = new choice_box(theme_shown, {QStringLiteral("Dark"), QStringLiteral("Light")},
+                                  [this](const QString& choice) {
+                                    if (actions.change_theme) actions.change_theme(choice);
+                                  });
+  theme_cb->setObjectName(QStringLiteral("theme_cb"));
+  theme_cb->setMinimumWidth(160);
+  panel_layout->addWidget(spaced(this, theme_cb, {15, 5, 15, 5}, Qt::AlignHCenter));
+
+  add_label(QString(40, QLatin1Char('-')), segoe(20), false, 0, 0)
+      ->setObjectName(QStringLiteral("separator"));
+  ent_from = create_label_entry(QStringLiteral("From:"), QStringLiteral("from"),
+                                QStringLiteral("e.g. Source"));
+  ent_to =
+      create_label_entry(QStringLiteral("To:"), QStringLiteral("to"), QStringLiteral("e.g. Load"));
+
+  add_label(QStringLiteral("Electrical Parameters"), segoe(14, false, true), true, 2, 4);
+  create_label_option(QStringLiteral("Phase:"), QStringLiteral("phase"),
+                      {QStringLiteral("3-Phase"), QStringLiteral("1-Phase")}, var_phase);
+  ent_volt = create_label_entry(QStringLiteral("Voltage (V):"), QStringLiteral("volt"),
+                                QStringLiteral("400"), QStringLiteral("400"));
+  create_label_option(QStringLiteral("Unit:"), QStringLiteral("p_unit"),
+                      {QStringLiteral("kW"), QStringLiteral("kVA")}, var_p_unit);
+  ent_p_val = create_label_entry(QStringLiteral("Power Value:"), QStringLiteral("p_val"),
+                                 QStringLiteral("100"));
+  ent_pf = create_label_entry(QStringLiteral("Power Factor:"), QStringLiteral("pf"),
+                              QStringLiteral("0.8"), QStringLiteral("0.8"));
+
+  add_label(QStringLiteral("Cable Specifications"), segoe(14, false, true), true, 2, 4);
+  const auto refill_sizes = [this](const QString&) {
+    actions.run([this] { update_csa_options(); });
+  };
+  create_label_option(QStringLiteral("Material:"), QStringLiteral("mat"),
+                      {QStringLiteral("Copper"), QStringLiteral("Aluminium")}, mat_var,
+                      refill_sizes);
+  core_var.on_write([this](const QString&) { toggle_formation_state(); });
+  create_label_option(QStringLiteral("Core Type:"), QStringLiteral("core"),
+                      {QStringLiteral("Multi-Core"), QStringLiteral("Single-Core")}, core_var,
+                      refill_sizes);
+  create_label_option(QStringLiteral("Insulation:"), QStringLiteral("ins"),
+                      {QStringLiteral("XLPE"), QStringLiteral("PVC")}, var_ins);
+  opt_form = create_label_option(QStringLiteral("Formation:"), QStringLiteral("form"),
+                                 {QStringLiteral("Flat"), QStringLiteral("Trefoil")}, form_var);
+  opt_csa = create_label_option(QStringLiteral("Size (mm²):"), QStringLiteral("csa"), {}, csa_var);
+  ent_mv_amp = create_label_entry(QStringLiteral("mv/AMP/Meter:"), QStringLiteral("mv_amp"), {});
+
+  add_label(QStringLiteral("mv/AMP/Meter is updated automatically,\n You can update it "
+                           "manually to match your manufacturer."),
+            segoe(12, false, true), true, 0, 0);
+  ent_len = create_label_entry(QStringLiteral("Length (m):"), QStringLiteral("len"),
+                               QStringLiteral("50"), QStringLiteral("50"));
+  QLabel* loop_hint = add_label(
+      QStringLiteral("For single-phase loads, please enter the total loop length\n (distance from "
+                     "source to load and back to source)."),
+      segoe(11, false, true), true, 0, 0);
+  loop_hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  loop_hint->setMinimumWidth(100);
+  ent_runs = create_label_entry(QStringLiteral("No. of Runs (N):"), QStringLiteral("runs"),
+                                QStringLiteral("1"), QStringLiteral("1"));
+
+  add_btn = new QPushButton(caption_normal);
+  add_btn->setObjectName(QStringLiteral("add_btn"));
+  add_btn->setFixedSize(150, 40);
+  add_btn->setCursor(Qt::PointingHandCursor);
+  add_btn->setProperty("editing", false);
+  connect(add_btn, &QPushButton::clicked, this, [this] {
+    if (actions.add) actions.add();
+  });
+  panel_layout->addWidget(spaced(this, add_btn, {7, 10, 10, 4}, Qt::AlignHCenter));
+
+  add_label(QStringLiteral("Calculations are based on max operating temperature\n (70°C for "
+                           "PVC / 90°C for XLPE)."),
+            segoe(12, false, true), true, 0, 0);
+  add_picture(picture_path);
+  panel_layout->addStretch(1);
+
+  update_mv_amp();
+  toggle_formation_state();
+}
+
+QLabel* input_panel::add_label(const QString& text, const QFont& font, bool hint, int above,
+                               int below) {
+  auto* label = new QLabel(text);
+  label->setFont(font);
+  label->setAlignment(Qt::AlignCenter);
+  if (hint) label->setProperty("hint", true);
+  panel_layout->addWidget(spaced(this, label, {0, above, 0, below}, Qt::AlignHCenter));
+  return label;
+}
+
+void input_panel::add_picture(const QString& picture_path) {
+  const QPixmap picture(picture_path);
+  auto* img_label = new QLabel;
+  img_label->setObjectName(QStringLiteral("img_label"));
+  img_label->setAlignment(Qt::AlignCenter);
+  if (!picture.isNull()) {
+    img_label->setPixmap(picture.scaled(280, 150, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    img_label->setFixedSize(280, 150);
+  } else {
+    img_label->setText(QStringLiteral("[Image: Flat vs Trefoil]"));
+    img_label->setStyleSheet(QStringLiteral("color: gray;"));
+  }
+  panel_layout->addWidget(img_label, 0, Qt::AlignHCenter);
+}
+
+QLineEdit* input_panel::create_label_entry(const QString& label, const QString& key,
+                                           const QString& placeholder,
+                                           const QString& default_text) {
+  const QValidator* rule = is_free_text_label(label) ? nullptr : &vcmd;
+  entry_row row = make_entry_row(this, label, placeholder, default_text, rule);
+  row.frame->layout()->setContentsMargins(20, 5, 20, 5);
+  row.field->setObjectName(QStringLiteral("ent_") + key);
+  panel_layout->addWidget(row.frame);
+  return row.field;
+}
+
+choice_box* input_panel::create_label_option(const QString& label, const QString& key,
+                                             const QStringList& entries, text_value& value,
+                                             choice_box::pick_handler on_pick) {
+  option_row row = make_option_row(this, label, entries, value, std::move(on_pick));
+  row.frame->layout()->setContentsMargins(20, 5, 20, 5);
+  row.box->setObjectName(QStringLiteral("opt_") + key);
+  panel_layout->addWidget(row.frame);
+  return row.box;
+}
+
+void input_panel::refill_figure_on_cable_writes() {
+  for (text_value* value : {&mat_var, &core_var, &var_ins, &form_var, &csa_var})
+    value->on_write([this](const QString&) { update_mv_amp(); });
+}
+
+void input_panel::update_mv_amp() {
+  const std::optional<double> figure =
+      db.lookup_mv_amp(core_var.get(), mat_var.get(), var_ins.get(), form_var.get(), csa_var.get());
+  if (!figure) return;
+  ent_mv_amp->setEnabled(true);
+  ent_mv_amp->setReadOnly(false);
+  write_text(*ent_mv_amp, calc::number_text(*figure));
+}
+
+void input_panel::update_csa_options() {
+  const std::optional<QStringList> sizes = db.list_csa_options(core_var.get(), mat_var.get());
+  if (!sizes) return;
+  opt_csa->set_entries(*sizes);
+  if (!sizes->isEmpty()) csa_var.set(sizes->front());
+}
+
+void input_panel::toggle_formation_state() {
+  opt_form->setEnabled(core_var.get() == QLatin1String("Single-Core"));
+}
+
+calc::form_values input_panel::read_form() const {
+  calc::form_values v;
+  v.power = ent_p_val->text();
+  v.voltage = ent_volt->text();
+  v.length = ent_len->text();
+  v.power_factor = ent_pf->text();
+  v.runs = ent_runs->text();
+  v.mv_amp = ent_mv_amp->text();
+  v.from = ent_from->text();
+  v.to = ent_to->text();
+  v.phase = var_phase.get();
+  v.unit = var_p_unit.get();
+  v.material = mat_var.get();
+  v.core_type = core_var.get();
+  v.insulation = var_ins.get();
+  v.formation = form_var.get();
+  v.size = csa_var.get();
+  return v;
+}
+
+QString input_panel::project_name() const { return ent_project->text(); }
+
+void input_panel::load_choices(const QString& name, const calc::form_values& choices) {
+  ent_project->clear();
+  ent_project->insert(name);
+  // Each write notifies the panel's listeners, which refill the size list
+  // and the mV/A/m figure for the loaded choices.
+  var_p_unit.set(choices.unit);
+  var_phase.set(choices.phase);
+  mat_var.set(choices.material);
+  core_var.set(choices.core_type);
+  var_ins.set(choices.insulation);
+  form_var.set(choices.formation);
+  update_csa_options();
+  toggle_formation_state();
+}
+
+void input_panel::fill_from(const calc::row_copy& copy) {
+  // Each write runs the value's notifications, as a pick would; the figure
+  // is written last, so it ends as the row's own.
+  const auto write = [](QLineEdit* field, const std::optional<QString>& text) {
+    if (text) write_text(*field, *text);
+  };
+  const auto set = [](text_value& value, const std::optional<QString>& text) {
+    if (text) value.set(*text);
+  };
+  write(ent_from, copy.from);
+  write(ent_to, copy.to);
+  set(var_phase, copy.phase);
+  write(ent_volt, copy.volts);
+  write(ent_pf, copy.pf);
+  set(var_p_unit, copy.unit);
+  write(ent_p_val, copy.power);
+  set(mat_var, copy.material);
+  set(var_ins, copy.insulation);
+  set(core_var, copy.core_type);
+  set(form_var, copy.formation);
+  if (copy.size) {
+    update_csa_options();
+    csa_var.set(*copy.size);
+  }
+  write(ent_runs, copy.runs);
+  write(ent_mv_amp, copy.mv_amp);
+  write(ent_len, copy.length);
+  if (!copy.complete()) return;
+  toggle_formation_state();
+  set_editing(true);
+}
+
+void input_panel::set_editing(bool editing) {
+  add_btn->setText(editing ? caption_editing : caption_normal);
+  add_btn->setProperty("editing", editing);
+  add_btn->style()->unpolish(add_btn);
+  add_btn->style()->polish(add_btn);
+  add_btn->update();
+}
+
+}  // namespace panel

@@ -1,0 +1,110 @@
+#pragma once
+// The input panel: the project name and one stage's circuit and cable, the
+// add button, the hints and the formation picture, top to bottom. It keeps
+// the size list and the mV/A/m figure in step with the cable choices and
+// enables the formation choice only for single-core cable. Every widget
+// carries its field name as objectName (ent_volt, opt_csa, add_btn, ...).
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <functional>
+
+#include "calc/cable_table.h"
+#include "calc/row_copy.h"
+#include "calc/stage.h"
+#include "panel/choice_box.h"
+#include "panel/numeric_field.h"
+#include "panel/text_value.h"
+
+namespace panel {
+
+class input_panel : public QWidget {
+ public:
+  // What the panel asks of the window that holds it.
+  struct hooks {
+    // A press of the add button.
+    std::function<void()> add;
+    // A pick of the appearance drop-down, with the picked "Dark" or "Light".
+    std::function<void(const QString&)> change_theme;
+    // Runs each reaction that a pick starts (the size list refill), so that
+    // the window's one guard sees it; empty: runs it as it is.
+    std::function<void(const std::function<void()>&)> run;
+  };
+
+  // Builds the whole panel; `picture_path` is the formation picture, which
+  // a grey text replaces when it cannot be read.
+  input_panel(const calc::cable_table& db, const QString& picture_path, hooks actions,
+              QWidget* parent = nullptr);
+
+  // From now on every write of material, core type, insulation, formation
+  // or size refills the mV/A/m figure (start-up registers this late, after
+  // the project named on the command line is loaded).
+  void refill_figure_on_cable_writes();
+
+  // Refills the mV/A/m field from the cable table; nothing found, nothing changes.
+  void update_mv_amp();
+  // The sizes of the current core type and material, the size reset to the first.
+  void update_csa_options();
+  // The formation drop-down is enabled exactly for "Single-Core".
+  void toggle_formation_state();
+
+  // The panel's texts and choices as the calculation reads them.
+  calc::form_values read_form() const;
+  QString project_name() const;
+  // A project load: the name and the choice values of `choices` (phase,
+  // unit, material, core type, insulation, formation) are written, then the
+  // size list and the formation state follow them.
+  void load_choices(const QString& name, const calc::form_values& choices);
+  // The copy of a selected row: writes what the copy holds in its order; a
+  // complete copy also sets the formation state and the editing caption.
+  void fill_from(const calc::row_copy& copy);
+
+  // The add button's two states: "ADD / Update" or "Update Selected Row".
+  void set_editing(bool editing);
+
+ private:
+  QLineEdit* create_label_entry(const QString& label, const QString& key,
+                                const QString& placeholder, const QString& default_text = {});
+  choice_box* create_label_option(const QString& label, const QString& key,
+                                  const QStringList& entries, text_value& value,
+                                  choice_box::pick_handler on_pick = {});
+  QLabel* add_label(const QString& text, const QFont& font, bool hint, int above, int below);
+  void add_picture(const QString& picture_path);
+
+  const calc::cable_table& db;
+  hooks actions;
+  numeric_rule vcmd;
+  QVBoxLayout* panel_layout = nullptr;
+
+  // The selection values exist before any widget: the drop-downs bind to them.
+  text_value mat_var{QStringLiteral("Copper")};
+  text_value core_var{QStringLiteral("Multi-Core")};
+  text_value csa_var{QString()};
+  text_value form_var{QStringLiteral("Flat")};
+  text_value var_phase{QStringLiteral("3-Phase")};
+  text_value var_p_unit{QStringLiteral("kW")};
+  text_value var_ins{QStringLiteral("XLPE")};
+  // What the appearance drop-down shows; nothing else reads it.
+  text_value theme_shown{QStringLiteral("Light")};
+
+  QLineEdit* ent_project = nullptr;
+  QLineEdit* ent_from = nullptr;
+  QLineEdit* ent_to = nullptr;
+  QLineEdit* ent_volt = nullptr;
+  QLineEdit* ent_p_val = nullptr;
+  QLineEdit* ent_pf = nullptr;
+  QLineEdit* ent_mv_amp = nullptr;
+  QLineEdit* ent_len = nullptr;
+  QLineEdit* ent_runs = nullptr;
+
+  choice_box* opt_form = nullptr;
+  choice_box* opt_csa = nullptr;
+  QPushButton* add_btn = nullptr;
+};
+
+}  // namespace panel
