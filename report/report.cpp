@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextBoundaryFinder>
 #include <cmath>
@@ -149,7 +150,12 @@ result<bool, QString> write_report(const QString& path, const report_input& inpu
   result<QByteArray, QString> pdf = render_report(input);
   if (!pdf) return failed{pdf.error()};
   // QSaveFile writes beside the target and renames over it on commit, so a
-  // failure leaves any earlier file as it was and no partial one behind.
+  // failure leaves any earlier file as it was and no partial one behind. That
+  // rename would put a file in the place of a named pipe or a device: such a
+  // target is refused (a folder QSaveFile refuses itself).
+  const QFileInfo target(path);
+  if (target.exists() && !target.isFile() && !target.isDir())
+    return failed{QStringLiteral("%1 is not a regular file").arg(target.fileName())};
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return failed{file.errorString()};
   if (file.write(*pdf) != pdf->size()) {

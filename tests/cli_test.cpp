@@ -432,6 +432,7 @@ TEST(cli_project, show_failures) {
       {{"show", no_rows, "--json"}, 1, "table_data"},
       {{"show", dir.filePath("missing.tdn")}, 1, "missing.tdn"},
       {{"show"}, 2, "usage"},
+      {{"show", ""}, 2, "missing FILE"},
       {{"show", bom, bom}, 2, "usage"},
       {{"show", bom, "--xml"}, 2, "--xml"},
   };
@@ -496,6 +497,7 @@ TEST(cli_report, default_name_in_the_current_folder_and_usage_errors) {
   };
   const u usage[] = {
       {{"report"}, 2, "usage"},
+      {{"report", "", "-o", "x.pdf"}, 2, "usage"},
       {{"report", "a.tdn", "b.tdn"}, 2, "usage"},
       {{"report", "a.tdn", "-o"}, 2, "usage"},
       {{"report", "a.tdn", "--pages", "2"}, 2, "unknown option --pages"},
@@ -571,6 +573,10 @@ TEST(cli_command_line, usage_errors_name_the_option_as_given) {
       {"missing value of a short option", {"-o"}, "option -o needs a value"},
       {"flag given a value", {"--json=yes"}, "option --json takes no value"},
       {"help given a value", {"--help=x"}, "option --help takes no value"},
+      {"long name after one dash", {"-from", "A"}, "unknown option -from"},
+      {"long flag after one dash", {"-json"}, "unknown option -json"},
+      {"short name after two dashes", {"--o", "x.pdf"}, "unknown option --o"},
+      {"help after one dash", {"-help"}, "unknown option -help"},
   };
   for (const c& x : cases) {
     SCOPED_TRACE(x.name);
@@ -597,6 +603,10 @@ TEST(cli_command_line, help_counts_only_as_an_option_of_its_own) {
       {"after a double dash", {"--", "--help"}, false},
       {"as a word of its own", {"help"}, false},
       {"as the start of another option", {"--helpful"}, false},
+      {"given a value", {"--help=x"}, false},
+      {"its long name after one dash", {"-help"}, false},
+      {"its short name after two dashes", {"--h"}, false},
+      {"after a long name spelled with one dash", {"-from", "-h"}, true},
   };
   for (const c& x : cases) {
     SCOPED_TRACE(x.name);
@@ -765,6 +775,27 @@ TEST(cli_program, report_writes_the_pdf_to_standard_output) {
     EXPECT_TRUE(r.out.trimmed().endsWith("%%EOF"));
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(QDir(work).isEmpty()) << "no file named \"-\"";
+  }
+}
+
+TEST(cli_program, output_that_cannot_be_written_is_no_success) {
+  if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no full device here";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString project = dir.filePath("p.tdn");
+  ASSERT_EQ(run_cli({"add", project, "--power", "1"}).status, 0);
+  const QStringList commands[] = {{"show", project, "--json"},
+                                  {"calc", "--power", "1"},
+                                  {"cables"},
+                                  {"report", project, "-o", "-"}};
+  for (const QStringList& args : commands) {
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(QStringLiteral(TRIDANO_CLI), args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1) << args.join(' ').toStdString();
+    EXPECT_TRUE(p.readAllStandardError().contains("No space left on device"))
+        << args.join(' ').toStdString();
   }
 }
 
