@@ -100,6 +100,9 @@ void tridano::setup_ui() {
   // The window takes no minimum size from its contents: on a small screen
   // the user can still make it narrower than the summary bar's buttons.
   grid->setSizeConstraint(QLayout::SetNoConstraint);
+  // Without a minimum of its own, Qt's windows platform holds a top-level
+  // window to its contents' minimum size hint.
+  setMinimumSize(1, 1);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(0);
   grid->setColumnStretch(0, 0);

@@ -46,15 +46,22 @@ QString name_in(const QString& spelled) {
   return spelled.mid(spelled.startsWith(QStringLiteral("--")) ? 2 : 1);
 }
 
+// A one-letter name follows one dash ("-o"), a longer name two ("--output"):
+// "--o" and "-output" name no option, though the parser would take them.
+bool spelled_as_named(const QString& spelled) {
+  return spelled.startsWith(QStringLiteral("--")) == (name_in(spelled).size() > 1);
+}
+
 // The first fault in `args`, found the way the parser reads them, as a usage
-// error's text; empty when there is none that this walk recognises.
+// error's text; empty when there is none that this walk recognises. It runs
+// before the parser, which takes "-output" and "--o" without a complaint.
 QString first_fault(const QStringList& args, const std::vector<option>& options) {
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
     if (arg == QLatin1StringView("--")) break;  // the rest are arguments
     if (!looks_like_option(arg)) continue;
     const QString spelled = arg.section(u'=', 0, 0);
-    const option* o = find_option(options, name_in(spelled));
+    const option* o = spelled_as_named(spelled) ? find_option(options, name_in(spelled)) : nullptr;
     if (!o) return QStringLiteral("unknown option %1").arg(spelled);
     const bool inline_value = arg.size() > spelled.size();
     if (o->value_name.isEmpty() && inline_value) {
@@ -75,11 +82,9 @@ command_line::command_line(std::shared_ptr<const QCommandLineParser> parser)
 result<command_line, QString> command_line::parse(const QStringList& args,
                                                   const std::vector<option>& options) {
   const std::vector<option> all = with_help(options);
+  if (const QString fault = first_fault(args, all); !fault.isEmpty()) return failed{fault};
   auto parser = parser_for(all);
-  if (!parse_into(*parser, args)) {
-    const QString fault = first_fault(args, all);
-    return failed{fault.isEmpty() ? parser->errorText() : fault};
-  }
+  if (!parse_into(*parser, args)) return failed{parser->errorText()};
   return command_line(std::move(parser));
 }
 
@@ -118,10 +123,19 @@ QString options_help(const std::vector<option>& options) {
 }
 
 bool asks_for_help(const QStringList& args, const std::vector<option>& options) {
-  // A failed parse still records the options it found.
-  auto parser = parser_for(with_help(options));
-  parse_into(*parser, args);
-  return parser->isSet(help_name);
+  // The walk of first_fault, which goes on past the faults: "--help=x" and
+  // "-help" are faults, not the help flag.
+  const std::vector<option> all = with_help(options);
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (arg == QLatin1StringView("--")) break;
+    if (!looks_like_option(arg) || arg.contains(u'=') || !spelled_as_named(arg)) continue;
+    const option* o = find_option(all, name_in(arg));
+    if (!o) continue;
+    if (o->names.contains(help_name)) return true;
+    if (!o->value_name.isEmpty()) ++i;  // its value is not an option
+  }
+  return false;
 }
 
 }  // namespace cli

@@ -28,9 +28,14 @@ int main(int argc, char** argv) {
   text_err.open(stderr, QIODevice::WriteOnly | QIODevice::Text);
   QTextStream out(&text_out);
   QTextStream err(&text_err);
-  const int status =
-      cli::run(cli::command_arguments(argc, argv), cli::streams{out, err, in, data_out});
+  int status = cli::run(cli::command_arguments(argc, argv), cli::streams{out, err, in, data_out});
   out.flush();
+  // What could not be written is lost: that is no success (a full disk, a
+  // closed pipe at the other end).
+  if (out.status() != QTextStream::Ok && status == 0) {
+    err << "tridano-cli: cannot write the output: " << text_out.errorString() << "\n";
+    status = 1;
+  }
   err.flush();
   return status;
 }

@@ -110,7 +110,7 @@ int run_report(const QStringList& args, streams io) {
     return usage_error(QStringLiteral("only one -o can be given"), io);
   }
   const QStringList inputs = line->positional();
-  if (inputs.size() != 1) {
+  if (inputs.size() != 1 || inputs.front().isEmpty()) {
     io.err << report_usage();
     return 2;
   }

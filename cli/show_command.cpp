@@ -144,9 +144,9 @@ int run_show(const QStringList& args, streams io) {
     return 2;
   }
   const QStringList files = line->positional();
-  if (files.size() != 1) {
+  if (files.size() != 1 || files.front().isEmpty()) {
     io.err << "tridano-cli show: "
-           << (files.isEmpty() ? "missing FILE\n" : "only one FILE can be shown\n") << show_usage;
+           << (files.size() < 2 ? "missing FILE\n" : "only one FILE can be shown\n") << show_usage;
     return 2;
   }
   const QString& file = files.front();

@@ -1,7 +1,9 @@
 #include "report/report.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextBoundaryFinder>
 #include <cmath>
@@ -39,7 +41,9 @@ QStringList printed_cells(const QStringList& row) {
   return out;
 }
 
-// A Unicode font that this machine has (regular or bold face), or empty.
+// A Unicode font (regular or bold face): Windows' Segoe UI or Arial, else the
+// DejaVu Sans that an installation brings in _internal, else this machine's
+// DejaVu Sans; empty when there is none.
 QString find_unicode_font(bool bold) {
   QStringList candidates;
   const QString windows = QDir::fromNativeSeparators(qEnvironmentVariable("WINDIR"));
@@ -48,6 +52,11 @@ QString find_unicode_font(bool bold) {
                                   : QStringLiteral("/Fonts/segoeui.ttf"))
                << windows + (bold ? QStringLiteral("/Fonts/arialbd.ttf")
                                   : QStringLiteral("/Fonts/arial.ttf"));
+  }
+  if (QCoreApplication::instance()) {
+    candidates << QCoreApplication::applicationDirPath() +
+                      (bold ? QStringLiteral("/_internal/DejaVuSans-Bold.ttf")
+                            : QStringLiteral("/_internal/DejaVuSans.ttf"));
   }
   for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/local/share/fonts/"}) {
     candidates << QString::fromLatin1(dir) + (bold ? QStringLiteral("DejaVuSans-Bold.ttf")
@@ -141,7 +150,12 @@ result<bool, QString> write_report(const QString& path, const report_input& inpu
   result<QByteArray, QString> pdf = render_report(input);
   if (!pdf) return failed{pdf.error()};
   // QSaveFile writes beside the target and renames over it on commit, so a
-  // failure leaves any earlier file as it was and no partial one behind.
+  // failure leaves any earlier file as it was and no partial one behind. That
+  // rename would put a file in the place of a named pipe or a device: such a
+  // target is refused (a folder QSaveFile refuses itself).
+  const QFileInfo target(path);
+  if (target.exists() && !target.isFile() && !target.isDir())
+    return failed{QStringLiteral("%1 is not a regular file").arg(target.fileName())};
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return failed{file.errorString()};
   if (file.write(*pdf) != pdf->size()) {

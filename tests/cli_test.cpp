@@ -26,6 +26,19 @@ struct run_result {
   QString err;
 };
 
+// The command's text with the platform's line ends (CR LF on Windows) read
+// back as plain line feeds; a bare line feed on Windows stays visible as
+// "<LF>" so that the comparison fails.
+QString text_lines(const QByteArray& bytes) {
+  QString text = QString::fromUtf8(bytes);
+#ifdef _WIN32
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+  text.replace(QStringLiteral("\n"), QStringLiteral("<LF>\n"));
+  text.replace(QStringLiteral("\r"), QStringLiteral("\n"));
+#endif
+  return text;
+}
+
 struct raw_result {
   int status;
   QByteArray out;
@@ -43,13 +56,13 @@ raw_result run_cli_bytes(const QStringList& args, const QString& working_dir = Q
   p.closeWriteChannel();
   p.waitForFinished(60000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-          QString::fromUtf8(p.readAllStandardError())};
+          text_lines(p.readAllStandardError())};
 }
 
 run_result run_cli(const QStringList& args, const QString& working_dir = QString(),
                    const QByteArray& input = QByteArray()) {
   raw_result r = run_cli_bytes(args, working_dir, input);
-  return {r.status, QString::fromUtf8(r.out), r.err};
+  return {r.status, text_lines(r.out), r.err};
 }
 
 QStringList split_args(const char* line) {
@@ -287,7 +300,12 @@ TEST(cli_project, add_then_show_round_trips_the_worked_examples) {
   EXPECT_EQ(totals["colour"].toString(), "white");
 
   // The file is the project file's own layout: runs are integers.
-  EXPECT_TRUE(file_bytes(path).contains("\n            1,\n            \" 95 Copper/XLPE\",\n"));
+  // With the platform's line ends.
+  QByteArray runs_and_cable("\n            1,\n            \" 95 Copper/XLPE\",\n");
+#ifdef _WIN32
+  runs_and_cable.replace("\n", "\r\n");
+#endif
+  EXPECT_TRUE(file_bytes(path).contains(runs_and_cable));
 }
 
 TEST(cli_project, add_takes_its_choices_from_the_file) {
@@ -414,6 +432,7 @@ TEST(cli_project, show_failures) {
       {{"show", no_rows, "--json"}, 1, "table_data"},
       {{"show", dir.filePath("missing.tdn")}, 1, "missing.tdn"},
       {{"show"}, 2, "usage"},
+      {{"show", ""}, 2, "missing FILE"},
       {{"show", bom, bom}, 2, "usage"},
       {{"show", bom, "--xml"}, 2, "--xml"},
   };
@@ -478,6 +497,7 @@ TEST(cli_report, default_name_in_the_current_folder_and_usage_errors) {
   };
   const u usage[] = {
       {{"report"}, 2, "usage"},
+      {{"report", "", "-o", "x.pdf"}, 2, "usage"},
       {{"report", "a.tdn", "b.tdn"}, 2, "usage"},
       {{"report", "a.tdn", "-o"}, 2, "usage"},
       {{"report", "a.tdn", "--pages", "2"}, 2, "unknown option --pages"},
@@ -553,6 +573,10 @@ TEST(cli_command_line, usage_errors_name_the_option_as_given) {
       {"missing value of a short option", {"-o"}, "option -o needs a value"},
       {"flag given a value", {"--json=yes"}, "option --json takes no value"},
       {"help given a value", {"--help=x"}, "option --help takes no value"},
+      {"long name after one dash", {"-from", "A"}, "unknown option -from"},
+      {"long flag after one dash", {"-json"}, "unknown option -json"},
+      {"short name after two dashes", {"--o", "x.pdf"}, "unknown option --o"},
+      {"help after one dash", {"-help"}, "unknown option -help"},
   };
   for (const c& x : cases) {
     SCOPED_TRACE(x.name);
@@ -579,6 +603,10 @@ TEST(cli_command_line, help_counts_only_as_an_option_of_its_own) {
       {"after a double dash", {"--", "--help"}, false},
       {"as a word of its own", {"help"}, false},
       {"as the start of another option", {"--helpful"}, false},
+      {"given a value", {"--help=x"}, false},
+      {"its long name after one dash", {"-help"}, false},
+      {"its short name after two dashes", {"--h"}, false},
+      {"after a long name spelled with one dash", {"-from", "-h"}, true},
   };
   for (const c& x : cases) {
     SCOPED_TRACE(x.name);
@@ -747,6 +775,27 @@ TEST(cli_program, report_writes_the_pdf_to_standard_output) {
     EXPECT_TRUE(r.out.trimmed().endsWith("%%EOF"));
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(QDir(work).isEmpty()) << "no file named \"-\"";
+  }
+}
+
+TEST(cli_program, output_that_cannot_be_written_is_no_success) {
+  if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no full device here";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString project = dir.filePath("p.tdn");
+  ASSERT_EQ(run_cli({"add", project, "--power", "1"}).status, 0);
+  const QStringList commands[] = {{"show", project, "--json"},
+                                  {"calc", "--power", "1"},
+                                  {"cables"},
+                                  {"report", project, "-o", "-"}};
+  for (const QStringList& args : commands) {
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(QStringLiteral(TRIDANO_CLI), args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1) << args.join(' ').toStdString();
+    EXPECT_TRUE(p.readAllStandardError().contains("No space left on device"))
+        << args.join(' ').toStdString();
   }
 }
 

@@ -16,6 +16,9 @@
 #include <iostream>
 #include <memory>
 #include <numeric>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include "report/embedded_font_patch.h"
 #include "report/report.h"
@@ -952,6 +955,27 @@ TEST_F(report_test, unwritable_target_fails_and_leaves_no_file) {
   EXPECT_TRUE(QFileInfo(dir_.path()).isDir());
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 0);
 }
+
+#ifdef Q_OS_UNIX
+// Renaming the finished report over a named pipe (or, for root, over a device
+// such as /dev/full) would put a regular file in its place.
+TEST_F(report_test, target_that_is_not_a_regular_file_is_refused_and_kept) {
+  const QString pipe = path(QStringLiteral("pipe.pdf"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString link = path(QStringLiteral("link.pdf"));
+  ASSERT_TRUE(QFile::link(pipe, link));
+  for (const QString& target : {pipe, link}) {
+    SCOPED_TRACE(target.toStdString());
+    const auto written = report::write_report(target, input_with({stage("1")}));
+    ASSERT_FALSE(written.ok());
+    EXPECT_THAT(written.error().toStdString(), testing::HasSubstr("not a regular file"));
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+#endif
 
 TEST_F(report_test, failed_report_keeps_the_existing_file) {
   const QString target = write_file(QStringLiteral("old.pdf"), QByteArray("earlier report"));
