@@ -66,9 +66,9 @@ const char* const seeds[] = {
     R"({"k":{"k":{"k":[[[]]]}}})",
 };
 constexpr std::size_t seed_count = sizeof seeds / sizeof *seeds;
-const std::string alphabet =
-    std::string("{}[],:\" \\/bfnrtu0123456789.eE+-aeflnrstu\n\r\t") +
-    "\x01\x7f\x80\xbf\xc0\xc3\xe2\xed\xf0\xf4\xf5\xff" + std::string(1, '\0');
+const std::string alphabet = std::string("{}[],:\" \\/bfnrtu0123456789.eE+-aeflnrstu\n\r\t") +
+                             "\x01\x7f\x80\xbf\xc0\xc3\xe2\xed\xf0\xf4\xf5\xff" +
+                             std::string(1, '\0');
 
 std::string mutated(std::mt19937& random) {
   std::string text = seeds[random() % seed_count];
