@@ -24,7 +24,7 @@
 namespace {
 
 struct failing_dialogs : dialogs {
-  void show_message(calc::box_kind, const QString& title, const QString& text) override {
+  void show_message(box_kind, const QString& title, const QString& text) override {
     std::fprintf(stderr, "update_driver: %s: %s\n", qPrintable(title), qPrintable(text));
     QCoreApplication::exit(1);
   }
@@ -55,12 +55,17 @@ int main(int argc, char** argv) {
   tridano window(boxes, {QStringLiteral("tridano.exe")}, options);
   window.show();
 
+  auto* update_btn = window.findChild<QPushButton*>(QStringLiteral("update_btn"));
+  if (!update_btn) {
+    std::fprintf(stderr, "update_driver: the window has no \"Update Now\" button\n");
+    return 1;
+  }
   QTimer press;
   press.setInterval(50);
   QObject::connect(&press, &QTimer::timeout, [&] {
-    if (!window.update_btn->isVisible() || !window.update_btn->isEnabled()) return;
+    if (!update_btn->isVisible() || !update_btn->isEnabled()) return;
     press.stop();
-    QTest::mouseClick(window.update_btn, Qt::LeftButton);
+    QTest::mouseClick(update_btn, Qt::LeftButton);
   });
   press.start();
   QTimer guard;
