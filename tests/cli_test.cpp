@@ -781,6 +781,18 @@ TEST(cli_program, output_that_cannot_be_written_is_no_success) {
   }
 }
 
+TEST(cli_program, arguments_that_qt_takes_for_itself_stay_values) {
+  // QCoreApplication removes "-qmljsdebugger=..." from the arguments it is
+  // handed; as an option's value it is text like any other.
+#ifdef Q_OS_WIN
+  GTEST_SKIP() << "there the arguments come from Qt, which leaves this one out";
+#endif
+  auto r = run_cli({"calc", "--power", "1", "--from", "-qmljsdebugger=port:1", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith(QStringLiteral("[\"-qmljsdebugger=port:1\", \"\", ")))
+      << r.out.toStdString();
+}
+
 TEST(cli_program, arguments_keep_a_leading_byte_order_mark) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
