@@ -455,6 +455,8 @@ TEST(cli_report, default_name_in_the_current_folder_and_usage_errors) {
       // a name from the file cannot send the report into another folder
       {"../escaped", "Voltage Drop .._escaped.pdf"},
       {"sub/x\\y", "Voltage Drop sub_x_y.pdf"},
+      // nor name a stream of another file, or no file at all, on Windows
+      {"Plant: A <1>?*|\"", "Voltage Drop Plant_ A _1_____.pdf"},
   };
   for (const c& x : cases) {
     const QString project = dir.filePath("p.tdn");
