@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 
@@ -122,7 +123,7 @@ void drop_profile_view::paintEvent(QPaintEvent*) {
 
   // Grid, ticks and axis titles.
   painter.setPen(QPen(grid, 1));
-  const double x_step = tick_step(max_length, 6), y_step = tick_step(max_percent, 5);
+  const double x_step = tick_step(max_length, 6), y_step = tick_step(max_percent, 6);
   painter.setFont(font());
   for (double x = 0; x <= max_length + x_step * 1e-9; x += x_step) {
     const double sx = to_screen({x, 0}).x();
@@ -152,26 +153,36 @@ void drop_profile_view::paintEvent(QPaintEvent*) {
                            height() - metrics.descent() - 4),
                    x_title);
   painter.drawText(QPointF(4, metrics.ascent() + 2), QStringLiteral("Drop (%)"));
+  if (!names_.isEmpty()) {
+    const QString title = metrics.elidedText(names_.join(QStringLiteral(" → ")), Qt::ElideMiddle,
+                                             static_cast<int>(plot.width() * 0.8));
+    painter.drawText(QPointF(plot.right() - metrics.horizontalAdvance(title), metrics.ascent() + 2),
+                     title);
+  }
 
   // The paths behind, then the limit, then the chosen path on top.
-  painter.setPen(QPen(faint, 1.2));
+  // One-pixel lines as polylines: a few hundred of them draw in well under
+  // a millisecond.
+  QPen behind(faint, 0);
+  behind.setCosmetic(true);
+  painter.setPen(behind);
+  QPolygonF polyline;
   for (const auto& piece : others_) {
-    QPainterPath line;
-    bool started = false;
+    polyline.clear();
     for (const QPointF& p : piece) {
-      if (!drawable(p)) {
-        started = false;
-        continue;
+      if (drawable(p)) {
+        polyline << to_screen(p);
+      } else if (!polyline.isEmpty()) {
+        painter.drawPolyline(polyline);
+        polyline.clear();
       }
-      started ? line.lineTo(to_screen(p)) : line.moveTo(to_screen(p));
-      started = true;
     }
-    painter.drawPath(line);
+    if (polyline.size() > 1) painter.drawPolyline(polyline);
   }
 
   if (std::isfinite(limit_)) {
     const double sy = to_screen({0, limit_}).y();
-    painter.setPen(QPen(over, 1.5, Qt::DashLine));
+    painter.setPen(QPen(over, 2, Qt::DashLine));
     painter.drawLine(QPointF(plot.left(), sy), QPointF(plot.right(), sy));
     const QString label = QStringLiteral("Limit %1 %").arg(calc::fixed_text(limit_, 2));
     painter.drawText(
@@ -184,6 +195,28 @@ void drop_profile_view::paintEvent(QPaintEvent*) {
     painter.drawText(plot, Qt::AlignCenter, QStringLiteral("Choose a point to draw its path"));
     return;
   }
+  // Names first, the path and its points over them.
+  for (std::size_t i = 1; i < path_.size(); ++i) {
+    const QPointF& p = path_[i];
+    // The source is named in the title; a long path names only its end.
+    if (!drawable(p) || (path_.size() > labelled_points && i + 1 != path_.size())) continue;
+    const QPointF s = to_screen(p);
+    const QString label = QStringLiteral("%1 %2 %").arg(names_.value(static_cast<int>(i)),
+                                                        calc::fixed_text(p.y(), 2));
+    // Above and to the left of its point, clear of a rising path; to the
+    // right where the plot's left edge is too near. A ground of its own keeps
+    // the lines behind apart from it.
+    const double w = metrics.horizontalAdvance(label);
+    const double lx = s.x() - 8 - w >= plot.left() + 2 ? s.x() - 8 - w : s.x() + 8;
+    const QRectF box(lx - 3, s.y() - 8 - metrics.ascent(), w + 6, metrics.height());
+    QColor ground = palette().color(QPalette::Base);
+    ground.setAlphaF(0.85);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ground);
+    painter.drawRoundedRect(box, 3, 3);
+    painter.setPen(p.y() > limit_ ? over : text);
+    painter.drawText(QPointF(lx, s.y() - 8), label);
+  }
   QPainterPath line;
   bool started = false;
   for (const QPointF& p : path_) {
@@ -195,23 +228,12 @@ void drop_profile_view::paintEvent(QPaintEvent*) {
     started = true;
   }
   painter.setPen(QPen(accent, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setBrush(Qt::NoBrush);
   painter.drawPath(line);
-  for (std::size_t i = 0; i < path_.size(); ++i) {
-    const QPointF& p = path_[i];
+  painter.setPen(Qt::NoPen);
+  for (const QPointF& p : path_) {
     if (!drawable(p)) continue;
-    const QPointF s = to_screen(p);
-    const bool above = p.y() > limit_;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(above ? over : accent);
-    painter.drawEllipse(s, 4, 4);
-    if (path_.size() > labelled_points && i + 1 != path_.size()) continue;
-    painter.setPen(above ? over : text);
-    const QString label = i == 0 ? names_.value(0)
-                                 : QStringLiteral("%1 %2 %").arg(names_.value(static_cast<int>(i)),
-                                                                 calc::fixed_text(p.y(), 2));
-    // Labels stay inside the plot: to the left of points near the right edge.
-    const double w = metrics.horizontalAdvance(label);
-    const double lx = s.x() + 6 + w > plot.right() ? s.x() - 6 - w : s.x() + 6;
-    painter.drawText(QPointF(lx, s.y() - 6), label);
+    painter.setBrush(p.y() > limit_ ? over : accent);
+    painter.drawEllipse(to_screen(p), 4, 4);
   }
 }

@@ -100,24 +100,16 @@ void network_window::refresh() {
   refresh_timer_.stop();
   net_ = table_.network();
   std::vector<int> order = calc::worst_first(*net_);
-  // The chosen point stays chosen while a point of its name exists; at first,
-  // and when it has gone, the worst point is chosen.
-  const QString keep = chosen_name_.isEmpty() && !order.empty()
-                           ? net_->name_of(net_->points[static_cast<std::size_t>(order.front())])
-                           : chosen_name_;
   {
     const QSignalBlocker quiet(points_->selectionModel());
     model_->set_network(net_, std::move(order));
     model_->set_limit(limit_);
   }
-  if (!choose_point(keep)) {
-    chosen_name_.clear();
-    if (!model_->order().empty()) {
-      choose_point(net_->name_of(net_->points[static_cast<std::size_t>(model_->order().front())]));
-    } else {
-      chosen_changed();
-    }
-  }
+  // The chosen point stays chosen while a point of its name exists; at first,
+  // and when it has gone, the worst point is chosen.
+  const int kept = kept_point();
+  if (!choose_index(kept >= 0 ? kept : (model_->order().empty() ? -1 : model_->order().front())))
+    chosen_changed();
 
   issues_->clear();
   const std::size_t shown = std::min(net_->issues.size(), static_cast<std::size_t>(listed_issues));
@@ -138,24 +130,39 @@ void network_window::refresh() {
   show_worst();
 }
 
-QString network_window::chosen_point() const { return chosen_name_; }
+QString network_window::chosen_point() const {
+  return chosen_index() >= 0 ? chosen_name_ : QString();
+}
 
 bool network_window::choose_point(const QString& name) {
   if (!net_ || name.isEmpty()) return false;
-  // Points are listed in row order within the network; the first of that name.
   for (std::size_t i = 0; i < net_->points.size(); ++i) {
-    if (net_->name_of(net_->points[i]) != name) continue;
-    const int position = model_->position_of(static_cast<int>(i));
-    if (position < 0) return false;
-    const QModelIndex index = model_->index(position, 0);
-    points_->selectionModel()->select(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    points_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    points_->scrollTo(index);
-    chosen_changed();
-    return true;
+    if (net_->name_of(net_->points[i]) == name) return choose_index(static_cast<int>(i));
   }
   return false;
+}
+
+int network_window::kept_point() const {
+  if (chosen_name_.isEmpty()) return -1;
+  const bool same_names = chosen_names_ == net_->names;
+  for (std::size_t i = 0; i < net_->points.size(); ++i) {
+    const calc::network_point& p = net_->points[i];
+    if (same_names ? p.name == chosen_id_ : net_->name_of(p) == chosen_name_)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool network_window::choose_index(int point) {
+  const int position = model_->position_of(point);
+  if (position < 0) return false;
+  const QModelIndex index = model_->index(position, 0);
+  points_->selectionModel()->select(
+      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  points_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+  points_->scrollTo(index);
+  chosen_changed();
+  return true;
 }
 
 int network_window::chosen_index() const {
@@ -166,7 +173,12 @@ int network_window::chosen_index() const {
 
 void network_window::chosen_changed() {
   const int point = chosen_index();
-  if (point >= 0) chosen_name_ = net_->name_of(net_->points[static_cast<std::size_t>(point)]);
+  if (point >= 0) {
+    const calc::network_point& p = net_->points[static_cast<std::size_t>(point)];
+    chosen_name_ = net_->name_of(p);
+    chosen_names_ = net_->names;
+    chosen_id_ = p.name;
+  }
   profile_->set_profile(*net_, model_->order(), point, limit_);
 }
 

@@ -58,6 +58,10 @@ class network_window : public QWidget {
   void show_worst();
   // The point chosen in the list, as an index into the network's points; -1: none.
   int chosen_index() const;
+  // Chooses a point by its index into the network's points.
+  bool choose_index(int point);
+  // The point kept chosen from before the refresh, or -1.
+  int kept_point() const;
 
   stage_table_model& table_;
   std::unique_ptr<network_points_model> model_;
@@ -70,5 +74,10 @@ class network_window : public QWidget {
   QListWidget* issues_ = nullptr;
   QTimer refresh_timer_;
   double limit_ = 5;
-  QString chosen_name_;  // kept across refreshes, so the chosen point stays chosen
+  // The chosen point's name, kept across refreshes so that it stays chosen;
+  // also as its id among the names the network shares with the table's rows,
+  // which find it again without comparing texts while those names last.
+  QString chosen_name_;
+  std::shared_ptr<const std::deque<QString>> chosen_names_;
+  int chosen_id_ = -1;
 };

@@ -74,6 +74,7 @@ tridano::tridano(dialogs& boxes_in, QStringList arguments_in, window_options opt
   connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { post([this] { guarded([this] { load_selected_to_entries(); }); }); });
   tree->set_press_handler([this](int y) { guarded([this, y] { handle_click(y); }); });
+  setup_table_menu();
 
   guarded([this] { check_for_opened_file(); });
   if (arguments.size() > 1) {
@@ -99,6 +100,9 @@ void tridano::setup_ui() {
   // The window takes no minimum size from its contents: on a small screen
   // the user can still make it narrower than the summary bar's buttons.
   grid->setSizeConstraint(QLayout::SetNoConstraint);
+  // Without a minimum of its own, Qt's windows platform holds a top-level
+  // window to its contents' minimum size hint.
+  setMinimumSize(1, 1);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(0);
   grid->setColumnStretch(0, 0);

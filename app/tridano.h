@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -31,7 +32,10 @@
 #include "update/manifest.h"
 #include "update/workers.h"
 
+class QMenu;
 class QProgressBar;
+class network_window;
+class size_dialog;
 struct update_post_gate;
 
 // What the window takes from its surroundings besides the dialogs and the
@@ -110,6 +114,24 @@ class tridano : public QWidget {
   // The selected rows as blocks of positions (first, last), in table order,
   // apart from each other.
   std::vector<std::pair<int, int>> selected_blocks() const;
+
+  // --- the network (app/tridano_network.cpp)
+  // The table's context menu at a position in its viewport: "Copy" (as
+  // copy_selected), "Drop along the network..." and "Suggest cable size...";
+  // the right button leaves the selection as it is.
+  void setup_table_menu();
+  void show_table_menu(const QPoint& position);
+  // "Drop along the network...": opens the network window, or raises it.
+  void show_network();
+  // "Suggest cable size...": the sizes of the first selected row's cable.
+  void suggest_cable_size();
+  // "Use this size": the size as a pick of it in the panel's size drop-down,
+  // which refills the mV/A/m figure; the table changes only on "Update
+  // Selected Row".
+  void use_suggested_size(const QString& size);
+  QPointer<QMenu> table_menu;
+  QPointer<network_window> network_view;
+  QPointer<size_dialog> size_view;
 
   // --- update (tridano_update.cpp)
   // Starts the check worker on a detached thread (no manifest address: none).

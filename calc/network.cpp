@@ -392,14 +392,17 @@ std::vector<int> worst_first(const network& net) {
     }
     items[i] = {key, static_cast<int>(i)};
   }
-  for (int shift = 0; shift < 64; shift += 8) {
-    std::size_t count[257] = {};
-    for (const keyed& k : items) ++count[((k.key >> shift) & 0xff) + 1];
-    if (count[((items.empty() ? 0 : items.front().key) >> shift & 0xff) + 1] == items.size()) {
-      continue;  // every key has this byte alike
-    }
-    for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
-    for (const keyed& k : items) spare[count[(k.key >> shift) & 0xff]++] = k;
+  // Four passes of 16 bits; a pass where every key has the same digit is skipped.
+  constexpr int digit_bits = 16;
+  constexpr std::size_t digits = std::size_t{1} << digit_bits;
+  std::vector<std::size_t> count(digits + 1);
+  for (int shift = 0; shift < 64; shift += digit_bits) {
+    std::fill(count.begin(), count.end(), 0);
+    for (const keyed& k : items) ++count[((k.key >> shift) & (digits - 1)) + 1];
+    if (items.empty() || count[((items.front().key >> shift) & (digits - 1)) + 1] == items.size())
+      continue;
+    for (std::size_t b = 0; b < digits; ++b) count[b + 1] += count[b];
+    for (const keyed& k : items) spare[count[(k.key >> shift) & (digits - 1)]++] = k;
     items.swap(spare);
   }
   std::vector<int> order(items.size());

@@ -68,6 +68,10 @@ const std::vector<command>& commands() {
        run_add},
       {QStringLiteral("report"), QStringLiteral("write the PDF report of a project file"),
        run_report},
+      {QStringLiteral("network"),
+       QStringLiteral("the drop at every point of a project's network, worst first"), run_network},
+      {QStringLiteral("size"),
+       QStringLiteral("the smallest cable size that keeps a stage within a drop limit"), run_size},
   };
   return all;
 }

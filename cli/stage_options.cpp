@@ -2,6 +2,7 @@
 
 #include "calc/cable_table.h"
 #include "calc/number.h"
+#include "calc/start_texts.h"
 
 namespace cli {
 namespace {
@@ -55,10 +56,10 @@ calc::form_values start_values(const project::project_context& defaults) {
   v.core_type = defaults.core_type;
   v.insulation = defaults.insulation;
   v.formation = defaults.formation;
-  v.voltage = QStringLiteral("400");
-  v.power_factor = QStringLiteral("0.8");
-  v.length = QStringLiteral("50");
-  v.runs = QStringLiteral("1");
+  v.voltage = calc::start_voltage;
+  v.power_factor = calc::start_power_factor;
+  v.length = calc::start_length;
+  v.runs = calc::start_runs;
   return v;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "calc/number.h"
+#include "calc/start_texts.h"
 #include "panel/rows.h"
 #include "panel/segoe.h"
 #include "panel/spaced.h"
@@ -51,13 +52,13 @@ input_panel::input_panel(const calc::cable_table& db_in, const QString& picture_
   create_label_option(QStringLiteral("Phase:"), QStringLiteral("phase"),
                       {QStringLiteral("3-Phase"), QStringLiteral("1-Phase")}, var_phase);
   ent_volt = create_label_entry(QStringLiteral("Voltage (V):"), QStringLiteral("volt"),
-                                QStringLiteral("400"), QStringLiteral("400"));
+                                calc::start_voltage, calc::start_voltage);
   create_label_option(QStringLiteral("Unit:"), QStringLiteral("p_unit"),
                       {QStringLiteral("kW"), QStringLiteral("kVA")}, var_p_unit);
   ent_p_val = create_label_entry(QStringLiteral("Power Value:"), QStringLiteral("p_val"),
                                  QStringLiteral("100"));
   ent_pf = create_label_entry(QStringLiteral("Power Factor:"), QStringLiteral("pf"),
-                              QStringLiteral("0.8"), QStringLiteral("0.8"));
+                              calc::start_power_factor, calc::start_power_factor);
 
   add_label(QStringLiteral("Cable Specifications"), segoe(14, false, true), true, 2, 4);
   const auto refill_sizes = [this](const QString&) {
@@ -81,7 +82,7 @@ input_panel::input_panel(const calc::cable_table& db_in, const QString& picture_
                            "manually to match your manufacturer."),
             segoe(12, false, true), true, 0, 0);
   ent_len = create_label_entry(QStringLiteral("Length (m):"), QStringLiteral("len"),
-                               QStringLiteral("50"), QStringLiteral("50"));
+                               calc::start_length, calc::start_length);
   QLabel* loop_hint = add_label(
       QStringLiteral("For single-phase loads, please enter the total loop length\n (distance from "
                      "source to load and back to source)."),
@@ -89,7 +90,7 @@ input_panel::input_panel(const calc::cable_table& db_in, const QString& picture_
   loop_hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   loop_hint->setMinimumWidth(100);
   ent_runs = create_label_entry(QStringLiteral("No. of Runs (N):"), QStringLiteral("runs"),
-                                QStringLiteral("1"), QStringLiteral("1"));
+                                calc::start_runs, calc::start_runs);
 
   add_btn = new QPushButton(caption_normal);
   add_btn->setObjectName(QStringLiteral("add_btn"));
@@ -181,6 +182,8 @@ void input_panel::update_csa_options() {
 void input_panel::toggle_formation_state() {
   opt_form->setEnabled(core_var.get() == QLatin1String("Single-Core"));
 }
+
+void input_panel::pick_size(const QString& size) { opt_csa->pick(size); }
 
 calc::form_values input_panel::read_form() const {
   calc::form_values v;

@@ -52,6 +52,9 @@ class input_panel : public QWidget {
   void update_csa_options();
   // The formation drop-down is enabled exactly for "Single-Core".
   void toggle_formation_state();
+  // What a user's pick of `size` in the size drop-down does: the size value
+  // is written, and the mV/A/m figure refilled for it.
+  void pick_size(const QString& size);
 
   // The panel's texts and choices as the calculation reads them.
   calc::form_values read_form() const;

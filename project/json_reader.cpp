@@ -1,7 +1,5 @@
 #include "project/json_reader.h"
 
-#include "project/text_cache.h"
-
 #include <array>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -9,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "project/text_cache.h"
 
 namespace project {
 namespace {
@@ -62,6 +62,7 @@ const char* end_of_blanks(const char* s, const char* end) {
   while (s != end && *s == ' ') ++s;
   return s;
 }
+
 bool digit(int c) { return c >= '0' && c <= '9'; }
 
 int hex_value(int c) {
@@ -104,7 +105,10 @@ class parser {
     if (eof_) return false;
     base_ += end_ - buffer_.get();
     p_ = end_ = buffer_.get();
-    const qint64 n = in_.read(buffer_.get(), chunk_size);
+    qint64 n = in_.read(buffer_.get(), chunk_size);
+    // A pipe or socket may have nothing yet before its end.
+    while (n == 0 && in_.isSequential() && in_.waitForReadyRead(-1))
+      n = in_.read(buffer_.get(), chunk_size);
     if (n <= 0) {
       eof_ = true;
       if (n < 0) read_error_ = in_.errorString();

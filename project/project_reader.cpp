@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -101,9 +102,8 @@ class project_handler final : public json_handler {
   }
   bool string(QString&& text) override { return on_text(std::move(text)); }
   bool number(std::string_view token, bool integer) override {
-    const std::size_t column = !stack_.empty() && stack_.back().what == role::row
-                                   ? static_cast<std::size_t>(rows_.back().size())
-                                   : text_cache::no_column;
+    const std::size_t column =
+        !stack_.empty() && stack_.back().what == role::row ? cells_.size() : text_cache::no_column;
     return on_text(number_cell(token, integer, integers_, column));
   }
   bool literal(std::string_view word) override {
@@ -146,9 +146,7 @@ class project_handler final : public json_handler {
         QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
   }
 
-  QString next_cell_place() const {
-    return cell_place(rows_.size() - 1, static_cast<std::size_t>(rows_.back().size()));
-  }
+  QString next_cell_place() const { return cell_place(rows_.size(), cells_.size()); }
   QString row_not_array() const {
     return QStringLiteral("row %1 is not an array of cells").arg(rows_.size() + 1);
   }
@@ -160,7 +158,7 @@ class project_handler final : public json_handler {
     frame& f = stack_.back();
     switch (f.what) {
       case role::row:
-        rows_.back().append(std::move(text));
+        cells_.push_back(std::move(text));
         return true;
       case role::rows:
         return fail(row_not_array());
@@ -222,8 +220,7 @@ class project_handler final : public json_handler {
                         .arg(quoted_key(f.key), kind));
       case role::rows:
         if (object) return fail(row_not_array());
-        rows_.emplace_back();
-        rows_.back().reserve(calc::stage_cell_count);
+        cells_.clear();
         stack_.push_back({role::row, {}});
         return true;
       case role::row:
@@ -237,7 +234,9 @@ class project_handler final : public json_handler {
     const role what = stack_.back().what;
     stack_.pop_back();
     if (what == role::row) {
-      QStringList& row = rows_.back();
+      // The row is formed once its cells are known, in a list of its length.
+      QStringList& row = rows_.emplace_back(std::make_move_iterator(cells_.begin()),
+                                            std::make_move_iterator(cells_.end()));
       const std::size_t index = rows_.size() - 1;
       if (index < shown_.size() && row == shown_[index]) row = shown_[index];
       const qsizetype count = row.size();
@@ -258,6 +257,7 @@ class project_handler final : public json_handler {
   bool has_rows_ = false;
   std::optional<project_context> context_;
   std::vector<QStringList> rows_;
+  std::vector<QString> cells_;  // the cells of the row being read
   QString error_;
 };
 

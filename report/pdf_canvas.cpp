@@ -8,7 +8,35 @@
 #include "report/png_scaling.h"
 #include "report/text_shaping.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <QDir>
+#include <string>
+#endif
+
 namespace report {
+
+namespace {
+
+// libharu opens a font by its narrow file name, on Windows in the ANSI code
+// page; a path that the code page cannot spell goes by its short name.
+QByteArray narrow_file_name(const QString& path) {
+#ifdef _WIN32
+  const QByteArray narrow = path.toLocal8Bit();
+  if (QString::fromLocal8Bit(narrow) == path) return narrow;
+  const std::wstring wide = QDir::toNativeSeparators(path).toStdWString();
+  std::wstring short_name(MAX_PATH, L'\0');
+  const DWORD n = GetShortPathNameW(wide.c_str(), short_name.data(), DWORD(short_name.size()));
+  if (n == 0 || n >= short_name.size()) return narrow;
+  short_name.resize(n);
+  return QString::fromStdWString(short_name).toLocal8Bit();
+#else
+  return QFile::encodeName(path);
+#endif
+}
+
+}  // namespace
 
 pdf_document::pdf_document(unicode_font_paths unicode_fonts)
     : unicode_paths_(std::move(unicode_fonts)) {
@@ -50,7 +78,7 @@ HPDF_Font pdf_document::unicode_font(font_face face) {
     return nullptr;
   }
   if (!unicode_ && !unicode_bold_) HPDF_UseUTFEncodings(pdf_);
-  const char* name = HPDF_LoadTTFontFromFile(pdf_, QFile::encodeName(path).constData(), HPDF_TRUE);
+  const char* name = HPDF_LoadTTFontFromFile(pdf_, narrow_file_name(path).constData(), HPDF_TRUE);
   if (!name) {
     if (error_.isEmpty()) error_ = QStringLiteral("the font %1 could not be read").arg(path);
     return nullptr;

@@ -1,5 +1,6 @@
 #include "report/report.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +41,9 @@ QStringList printed_cells(const QStringList& row) {
   return out;
 }
 
-// A Unicode font that this machine has (regular or bold face), or empty.
+// A Unicode font (regular or bold face): Windows' Segoe UI or Arial, else the
+// DejaVu Sans that an installation brings in _internal, else this machine's
+// DejaVu Sans; empty when there is none.
 QString find_unicode_font(bool bold) {
   QStringList candidates;
   const QString windows = QDir::fromNativeSeparators(qEnvironmentVariable("WINDIR"));
@@ -49,6 +52,11 @@ QString find_unicode_font(bool bold) {
                                   : QStringLiteral("/Fonts/segoeui.ttf"))
                << windows + (bold ? QStringLiteral("/Fonts/arialbd.ttf")
                                   : QStringLiteral("/Fonts/arial.ttf"));
+  }
+  if (QCoreApplication::instance()) {
+    candidates << QCoreApplication::applicationDirPath() +
+                      (bold ? QStringLiteral("/_internal/DejaVuSans-Bold.ttf")
+                            : QStringLiteral("/_internal/DejaVuSans.ttf"));
   }
   for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/local/share/fonts/"}) {
     candidates << QString::fromLatin1(dir) + (bold ? QStringLiteral("DejaVuSans-Bold.ttf")

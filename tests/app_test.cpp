@@ -32,8 +32,10 @@
 #include "test_names.h"
 #include "worked_examples.h"
 
+#ifndef _WIN32
 #include <poppler-document.h>
 #include <poppler-page.h>
+#endif
 
 namespace {
 
@@ -974,6 +976,16 @@ TEST(stage_table_model, passes_the_model_tester_through_every_list_change) {
 
 // ---------------------------------------------------------------- PDF export
 
+#ifdef _WIN32
+// poppler has no Windows build here, and Wine cannot wait for a program of
+// this machine: a Windows test sees that a PDF was written, and the
+// end-to-end test (tests/windows/end_to_end.sh) reads a report that the
+// Windows program wrote back with poppler.
+bool is_pdf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-";
+}
+#else
 std::string pdf_text(const QString& path) {
   std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path.toStdString()));
   if (!doc) return {};
@@ -986,6 +998,7 @@ std::string pdf_text(const QString& path) {
   }
   return all;
 }
+#endif
 
 TEST_F(window_test, export_writes_the_rows_and_totals_text_of_the_moment) {
   fill_first_example();
@@ -1006,10 +1019,14 @@ TEST_F(window_test, export_writes_the_rows_and_totals_text_of_the_moment) {
   EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Success"));
   EXPECT_EQ(boxes.shown[0].text, QStringLiteral("PDF Exported Successfully"));
 
+#ifdef _WIN32
+  EXPECT_TRUE(is_pdf(target));
+#else
   const std::string text = pdf_text(target);
   EXPECT_NE(text.find("Total VD: 3.13 V (0.78%)"), std::string::npos) << text;
   EXPECT_NE(text.find("Project: General Project"), std::string::npos);
   EXPECT_NE(text.find("180.42"), std::string::npos);
+#endif
   // The window is unchanged by an export.
   EXPECT_EQ(row_count(), 1);
   EXPECT_EQ(label("total_label")->text(), QStringLiteral("Total VD: 3.13 V (0.78%)"));
@@ -1327,6 +1344,10 @@ TEST_F(project_window_test, window_export_and_command_line_report_agree_but_for_
   ASSERT_TRUE(cli.waitForFinished(60000));
   ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
 
+#ifdef _WIN32
+  EXPECT_TRUE(is_pdf(from_window));
+  EXPECT_TRUE(is_pdf(from_cli));
+#else
   auto masked = [](std::string text) {
     static const std::regex date("Date: [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}");
     return std::regex_replace(text, date, "Date: -");
@@ -1336,6 +1357,7 @@ TEST_F(project_window_test, window_export_and_command_line_report_agree_but_for_
   EXPECT_FALSE(a.empty());
   EXPECT_EQ(a, b);
   EXPECT_NE(a.find("Project: Velmora Hospital"), std::string::npos);
+#endif
 }
 
 }  // namespace

@@ -26,6 +26,19 @@ struct run_result {
   QString err;
 };
 
+// The command's text with the platform's line ends (CR LF on Windows) read
+// back as plain line feeds; a bare line feed on Windows stays visible as
+// "<LF>" so that the comparison fails.
+QString text_lines(const QByteArray& bytes) {
+  QString text = QString::fromUtf8(bytes);
+#ifdef _WIN32
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+  text.replace(QStringLiteral("\n"), QStringLiteral("<LF>\n"));
+  text.replace(QStringLiteral("\r"), QStringLiteral("\n"));
+#endif
+  return text;
+}
+
 struct raw_result {
   int status;
   QByteArray out;
@@ -43,13 +56,13 @@ raw_result run_cli_bytes(const QStringList& args, const QString& working_dir = Q
   p.closeWriteChannel();
   p.waitForFinished(60000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-          QString::fromUtf8(p.readAllStandardError())};
+          text_lines(p.readAllStandardError())};
 }
 
 run_result run_cli(const QStringList& args, const QString& working_dir = QString(),
                    const QByteArray& input = QByteArray()) {
   raw_result r = run_cli_bytes(args, working_dir, input);
-  return {r.status, QString::fromUtf8(r.out), r.err};
+  return {r.status, text_lines(r.out), r.err};
 }
 
 QStringList split_args(const char* line) {
@@ -287,7 +300,12 @@ TEST(cli_project, add_then_show_round_trips_the_worked_examples) {
   EXPECT_EQ(totals["colour"].toString(), "white");
 
   // The file is the project file's own layout: runs are integers.
-  EXPECT_TRUE(file_bytes(path).contains("\n            1,\n            \" 95 Copper/XLPE\",\n"));
+  // With the platform's line ends.
+  QByteArray runs_and_cable("\n            1,\n            \" 95 Copper/XLPE\",\n");
+#ifdef _WIN32
+  runs_and_cable.replace("\n", "\r\n");
+#endif
+  EXPECT_TRUE(file_bytes(path).contains(runs_and_cable));
 }
 
 TEST(cli_project, add_takes_its_choices_from_the_file) {
@@ -810,6 +828,244 @@ TEST(cli_program, arguments_keep_a_leading_byte_order_mark) {
   // and the next add, which loads the file, keeps them too
   ASSERT_EQ(run_cli({"add", path, "--power", "2"}).status, 0);
   EXPECT_EQ(file_bytes(path).count("\\ufeffY"), 2);
+}
+
+// --- network and size: the drop at each point, the smallest cable ------------
+
+// The installation of a transformer, a main board, two sub-boards, two motors
+// and a lighting circuit, added stage by stage as a user of `add` would.
+QString write_plant(const QTemporaryDir& dir) {
+  const QString path = dir.filePath("plant.tdn");
+  const char* stages[] = {
+      "--from Transformer --to MDB --power 250 --pf 0.85 --core Single-Core --formation Trefoil "
+      "--size 240 --length 40 --runs 2",
+      "--from MDB --to SDB-1 --power 120 --pf 0.85 --size 95 --length 60",
+      "--from MDB --to SDB-2 --power 80 --pf 0.85 --size 50 --length 80",
+      "--from SDB-1 --to Pump --power 45 --pf 0.85 --size 16 --length 70",
+      "--from SDB-1 --to Fan --power 30 --pf 0.85 --size 10 --length 50",
+      "--from SDB-2 --to Lighting --phase 1-Phase --voltage 230 --power 8 --pf 0.95 --size 6 "
+      "--insulation PVC --length 90"};
+  for (const char* stage : stages) {
+    auto r = run_cli(QStringList{"add", path} + split_args(stage));
+    EXPECT_EQ(r.status, 0) << stage << "\n" << r.err.toStdString();
+  }
+  return path;
+}
+
+QJsonObject parse_object(const QString& text) {
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << text.toStdString();
+  return doc.object();
+}
+
+TEST(cli_network, every_point_worst_first_and_the_exit_status_at_the_limit) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString plant = write_plant(dir);
+
+  // The lighting circuit's 10.06 % is above the default 5 %: exit 1.
+  auto r = run_cli({"network", plant});
+  EXPECT_EQ(r.status, 1) << r.err.toStdString();
+  const QStringList lines = r.out.split(u'\n');
+  ASSERT_GE(lines.size(), 8);
+  EXPECT_EQ(lines[0], QStringLiteral("Points, worst first (limit 5.00 %):"));
+  const QRegularExpression row(QStringLiteral(R"(^  (\S+) +([\d.]+) +([\d.]+) +([\d.]+)  (.*)$)"));
+  struct expected {
+    const char* point;
+    const char* percent;
+    const char* volts;
+    const char* path;
+  };
+  const expected order[] = {
+      {"Lighting", "10.06", "27.50",
+       "Transformer > MDB > SDB-2 > Lighting   above the limit   voltages differ along the path"},
+      {"Pump", "4.63", "18.57", "Transformer > MDB > SDB-1 > Pump"},
+      {"Fan", "3.90", "15.62", "Transformer > MDB > SDB-1 > Fan"},
+      {"SDB-2", "2.57", "10.28", "Transformer > MDB > SDB-2"},
+      {"SDB-1", "1.77", "7.11", "Transformer > MDB > SDB-1"},
+      {"MDB", "0.46", "1.85", "Transformer > MDB"}};
+  for (std::size_t i = 0; i < std::size(order); ++i) {
+    const auto m = row.match(lines[static_cast<qsizetype>(i) + 2]);
+    ASSERT_TRUE(m.hasMatch()) << lines[static_cast<qsizetype>(i) + 2].toStdString();
+    EXPECT_EQ(m.captured(1), QString::fromUtf8(order[i].point));
+    EXPECT_EQ(m.captured(2), QString::fromUtf8(order[i].percent));
+    EXPECT_EQ(m.captured(3), QString::fromUtf8(order[i].volts));
+    EXPECT_EQ(m.captured(5), QString::fromUtf8(order[i].path));
+  }
+  EXPECT_TRUE(r.out.contains(QStringLiteral(
+      "  Row 6: 230.0 V here, 400.0 V at its feeding point SDB-2; the per cents of both are "
+      "added\n")));
+  EXPECT_TRUE(r.out.endsWith(QStringLiteral(
+      "Worst point: Lighting: 10.06 % (27.50 V) from Transformer (voltages differ along the "
+      "path), above the limit of 5.00 %\n")));
+
+  // Within a limit of 11 %, exit 0; the JSON holds the same points.
+  r = run_cli({"network", plant, "--limit", "11", "--json"});
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject net = parse_object(r.out);
+  EXPECT_EQ(net["limit"].toDouble(), 11);
+  EXPECT_EQ(net["worst"].toString(), QStringLiteral("Lighting"));
+  const QJsonArray points = net["points"].toArray();
+  ASSERT_EQ(points.size(), 6);
+  const QJsonObject lighting = points[0].toObject();
+  EXPECT_EQ(strings(lighting["path"]), (QStringList{"Transformer", "MDB", "SDB-2", "Lighting"}));
+  EXPECT_EQ(lighting["rows"].toArray(), (QJsonArray{1, 3, 6}));
+  EXPECT_EQ(lighting["percent"].toDouble(), 10.06);
+  EXPECT_EQ(lighting["volts"].toDouble(), 27.5);
+  EXPECT_EQ(lighting["length"].toDouble(), 210);
+  EXPECT_FALSE(lighting["above_limit"].toBool());
+  EXPECT_TRUE(lighting["mixed_voltage"].toBool());
+  EXPECT_TRUE(net["not_followed"].toArray().isEmpty());
+  ASSERT_EQ(net["marked"].toArray().size(), 1);
+  EXPECT_EQ(net["marked"].toArray()[0].toObject()["row"].toInt(), 6);
+
+  // From standard input, with a limit of exactly the worst drop: not above it.
+  r = run_cli({"network", "-", "--limit=10.06"}, QString(), file_bytes(plant));
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+}
+
+TEST(cli_network, rows_that_cannot_be_followed_and_failures) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("twice.tdn");
+  for (const char* stage :
+       {"--from Transformer --to MDB --power 100 --size 95",
+        "--from Generator --to MDB --power 100 --size 95",
+        "--from MDB --to Pump --power 10 --size 16", "--from Transformer --to Light --power 1"}) {
+    ASSERT_EQ(run_cli(QStringList{"add", path} + split_args(stage)).status, 0) << stage;
+  }
+  auto r = run_cli({"network", path, "--json"});
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject net = parse_object(r.out);
+  ASSERT_EQ(net["points"].toArray().size(), 1);
+  EXPECT_EQ(net["points"].toArray()[0].toObject()["point"].toString(), QStringLiteral("Light"));
+  const QJsonArray not_followed = net["not_followed"].toArray();
+  ASSERT_EQ(not_followed.size(), 3);
+  EXPECT_EQ(not_followed[0].toObject()["problem"].toString(), QStringLiteral("fed_twice"));
+  EXPECT_EQ(not_followed[0].toObject()["reason"].toString(),
+            QStringLiteral("MDB is fed by rows 1 and 2"));
+  EXPECT_EQ(not_followed[2].toObject()["row"].toInt(), 3);
+  EXPECT_EQ(not_followed[2].toObject()["problem"].toString(), QStringLiteral("feeder_unknown"));
+
+  r = run_cli({"network", path});
+  EXPECT_TRUE(
+      r.out.contains(QStringLiteral("Rows that cannot be followed:\n"
+                                    "  Row 1: MDB is fed by rows 1 and 2\n")))
+      << r.out.toStdString();
+
+  struct usage_case {
+    QStringList args;
+    int status;
+    const char* err;
+  };
+  const usage_case cases[] = {
+      {{"network"}, 2, "tridano-cli network: missing FILE\n"},
+      {{"network", path, path}, 2, "tridano-cli network: only one FILE can be followed\n"},
+      {{"network", path, "--limit", "-1"},
+       2,
+       "tridano-cli network: option --limit: \"-1\" is not a per-cent figure of at least 0\n"},
+      {{"network", path, "--limit", "."},
+       2,
+       "tridano-cli network: option --limit: \".\" is not a per-cent figure of at least 0\n"},
+      {{"network", path, "--limit"}, 2, "tridano-cli network: option --limit needs a value\n"},
+      {{"network", dir.filePath("missing.tdn")}, 1, "Could not load data: "},
+  };
+  for (const usage_case& c : cases) {
+    r = run_cli(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.startsWith(QString::fromUtf8(c.err))) << r.err.toStdString();
+  }
+}
+
+TEST(cli_size, the_smallest_size_for_the_lighting_circuit) {
+  // The lighting circuit starts at SDB-2, where the plant has reached 2.57 %.
+  const QStringList lighting = split_args(
+      "size --from SDB-2 --to Lighting --phase 1-Phase --voltage 230 --power 8 --pf 0.95 "
+      "--insulation PVC --length 90 --upstream 2.57");
+  auto r = run_cli(lighting);
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith(
+      QStringLiteral("Multi-Core Copper/PVC, limit 5.00 %, drop before the stage 2.57 %\n"
+                     "  Size (mm²)  mV/A/m  VD (V)  VD (%)  At Lighting (%)\n"
+                     "         1.5  20.345   67.04   29.15            31.72  above the limit\n")))
+      << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains(QStringLiteral(
+      "          10   3.101   10.22    4.44             7.01  above the limit\n"
+      "          16   1.275    4.20    1.83             4.40  smallest within the limit\n"
+      "          25   0.957    3.15    1.37             3.94\n")))
+      << r.out.toStdString();
+  EXPECT_TRUE(r.out.endsWith(
+      QStringLiteral("\nSmallest size within 5.00 %: 16 mm², 4.40 % at Lighting\n")));
+
+  // The figures are those `calc` gives for the same stage with that size.
+  r = run_cli(lighting + QStringList{"--json"});
+  ASSERT_EQ(r.status, 0);
+  const QJsonObject s = parse_object(r.out);
+  EXPECT_EQ(s["smallest"].toString(), QStringLiteral("16"));
+  EXPECT_EQ(s["upstream"].toDouble(), 2.57);
+  const QJsonArray candidates = s["candidates"].toArray();
+  ASSERT_EQ(candidates.size(), 17);
+  QStringList calc_args = lighting.mid(1, lighting.size() - 3);
+  auto calc = run_cli(QStringList{"calc"} + calc_args + QStringList{"--size", "16", "--json"});
+  ASSERT_EQ(calc.status, 0) << calc.err.toStdString();
+  const QJsonArray cells = QJsonDocument::fromJson(calc.out.toUtf8()).array();
+  const QJsonObject sixteen = candidates[5].toObject();
+  EXPECT_EQ(sixteen["size"].toString(), QStringLiteral("16"));
+  EXPECT_EQ(sixteen["mv_amp"].toDouble(), cells[9].toString().toDouble());
+  EXPECT_EQ(sixteen["stage_volts"].toDouble(), cells[11].toString().toDouble());
+  EXPECT_EQ(sixteen["stage_percent"].toDouble(), cells[12].toString().toDouble());
+  EXPECT_EQ(sixteen["point_percent"].toDouble(), 4.40);
+  EXPECT_TRUE(sixteen["within_limit"].toBool());
+  EXPECT_FALSE(candidates[4].toObject()["within_limit"].toBool());
+}
+
+TEST(cli_size, no_size_is_enough_and_failures) {
+  auto r = run_cli(split_args("size --power 8 --length 1000 --upstream 4.99 --json"));
+  EXPECT_EQ(r.status, 1);
+  const QJsonObject s = parse_object(r.out);
+  EXPECT_TRUE(s["smallest"].isNull());
+  EXPECT_EQ(s["candidates"].toArray().size(), 17);
+  r = run_cli(split_args("size --power 8 --length 1000 --upstream 4.99"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.endsWith(
+      QStringLiteral("\nNo size in the cable table keeps the end within 5.00 %.\n")));
+
+  struct failure_case {
+    const char* args;
+    int status;
+    const char* err;
+  };
+  const failure_case cases[] = {
+      {"size", 1, "Missing Data: Please fill all electrical parameters.\n"},
+      {"size --power 8 --voltage 0", 1, "Error: An unexpected error occurred: division by zero\n"},
+      {"size --power 8 --material Gold", 1,
+       "Error: The cable table holds no Multi-Core Gold cable.\n"},
+      {"size --power 8 --upstream x", 2,
+       "tridano-cli size: option --upstream: \"x\" is not a per-cent figure of at least 0"},
+      {"size --power 8 --limit 1e", 2, "tridano-cli size: option --limit: \"1e\" is not"},
+      {"size --power 8 extra", 2, "tridano-cli size: unknown argument extra"},
+  };
+  for (const failure_case& c : cases) {
+    r = run_cli(split_args(c.args));
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_TRUE(r.err.startsWith(QString::fromUtf8(c.err))) << c.args << "\n"
+                                                            << r.err.toStdString();
+  }
+}
+
+TEST(cli_help, describes_network_and_size) {
+  auto r = run_cli({"--help"});
+  EXPECT_TRUE(r.out.contains(QStringLiteral("  network   ")) &&
+              r.out.contains(QStringLiteral("  size      ")));
+  r = run_cli({"network", "--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(
+      r.out.startsWith(QStringLiteral("usage: tridano-cli network FILE [--limit PCT] [--json]")));
+  r = run_cli({"size", "--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* o : {"--power", "--core", "--limit", "--upstream", "--json"})
+    EXPECT_TRUE(r.out.contains(QString::fromLatin1(o))) << o;
 }
 
 }  // namespace

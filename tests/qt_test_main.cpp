@@ -13,7 +13,14 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Windows builds draw with the windows plugin: they run under Wine, where
+  // offscreen finds no fonts and which passes no QT_ variable on.
+#ifdef _WIN32
+  const char* platform = "windows";
+#else
+  const char* platform = "offscreen";
+#endif
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", platform);
   QApplication application(argc, argv);
 #ifdef TRIDANO_TEST_BASE_STYLE
   apply_base_style();

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """HTTPS server for the updater's tests and benchmark, on 127.0.0.1 only.
 
-Usage: update_server.py CERT KEY ROOT
-Prints the port it listens on, then serves the files of ROOT:
+Usage: update_server.py CERT KEY ROOT [LOG]
+Prints the port it listens on, then serves the files of ROOT (with LOG, it
+appends the path of every request to that file, one a line):
   /files/NAME        the file, with Content-Length
   /status404/NAME    the file, with status 404
   /nolength/NAME     the file without Content-Length (the connection's end ends it)
@@ -61,6 +62,9 @@ class handler(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
 
     def do_GET(self):
+        if self.server.log:
+            with open(self.server.log, "a", encoding="utf-8") as f:
+                f.write(self.path + "\n")
         parts = self.path.split("/", 2)
         route = parts[1] if len(parts) > 1 else ""
         name = parts[2] if len(parts) > 2 else ""
@@ -121,6 +125,7 @@ def main():
     cert, key, root = sys.argv[1:4]
     httpd = server(("127.0.0.1", 0), handler)
     httpd.root = root
+    httpd.log = sys.argv[4] if len(sys.argv) > 4 else None
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
     httpd.socket = context.wrap_socket(httpd.socket, server_side=True)

@@ -39,6 +39,16 @@ fs::path to_path(const QString& s) {
 #endif
 }
 
+// libzip takes file names in UTF-8 on Windows, in the file system's
+// encoding elsewhere.
+QByteArray zip_file_name(const QString& s) {
+#ifdef _WIN32
+  return s.toUtf8();
+#else
+  return QFile::encodeName(s);
+#endif
+}
+
 QString shown_name(const std::string& name) {
   return QStringLiteral("\"%1\"").arg(QString::fromUtf8(name.c_str()));
 }
@@ -219,7 +229,7 @@ result<std::vector<planned_entry>, QString> plan(zip_t* z, const unpack_limits& 
 result<std::unique_ptr<zip_t, archive_closer>, QString> open_archive(const QString& zip_path) {
   int error = 0;
   std::unique_ptr<zip_t, archive_closer> z(
-      zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+      zip_open(zip_file_name(zip_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
   if (z) return z;
   zip_error_t why;
   zip_error_init_with_code(&why, error);

@@ -103,7 +103,11 @@ bool open_target(file_sink& s) {
   }
   // A link in the file's place is replaced, not written through.
   if (QFileInfo(s.path).isSymLink()) QFile::remove(s.path);
+#ifdef _WIN32
+  s.file = _wfopen(reinterpret_cast<const wchar_t*>(s.path.utf16()), L"wb");
+#else
   s.file = std::fopen(QFile::encodeName(s.path).constData(), "wb");
+#endif
   if (!s.file) {
     s.failure = QStringLiteral("cannot write %1").arg(s.path);
     return false;

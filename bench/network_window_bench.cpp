@@ -1,0 +1,109 @@
+// The network window open over a 100,000-row table: one row added, and the
+// window's refresh (network, worst-first list, profile) with the repaint of
+// its list and picture.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTableView>
+#include <memory>
+
+#include "app/drop_profile_view.h"
+#include "app/network_window.h"
+#include "app/stage_table_model.h"
+#include "app/theme.h"
+#include "calc/number.h"
+#include "calc/stage_list.h"
+
+namespace {
+
+constexpr int row_count = 100'000;
+
+// Board i is fed from board (i - 1) / 4: a tree nine levels deep.
+calc::stage_row tree_row(int i) {
+  calc::stage_row r(calc::stage_cell_count, QStringLiteral("x"));
+  r[calc::index_of(calc::cell::from)] =
+      i == 0 ? QStringLiteral("Transformer") : QStringLiteral("Board %1").arg((i - 1) / 4);
+  r[calc::index_of(calc::cell::to)] = QStringLiteral("Board %1").arg(i);
+  r[calc::index_of(calc::cell::volts)] = QStringLiteral("400.0");
+  r[calc::index_of(calc::cell::length)] = calc::number_text(10.0 + i % 90);
+  r[calc::index_of(calc::cell::vd_volts)] = calc::fixed_text((i % 997) * 0.013, 2);
+  r[calc::index_of(calc::cell::vd_percent)] = calc::fixed_text((i % 113) * 0.0007, 2);
+  return r;
+}
+
+struct open_window {
+  calc::stage_list list;
+  std::unique_ptr<stage_table_model> model;
+  std::unique_ptr<network_window> window;
+
+  open_window() {
+    std::vector<calc::stage_row> rows;
+    rows.reserve(row_count);
+    for (int i = 0; i < row_count; ++i) rows.push_back(tree_row(i));
+    list.assign(std::move(rows));
+    model = std::make_unique<stage_table_model>(list);
+    window = std::make_unique<network_window>(*model, nullptr);
+    window->show();
+    QCoreApplication::processEvents();
+  }
+};
+
+// The row is appended; the event loop then runs the queued refresh and
+// repaints what it changed, the list and the picture.
+void BM_network_window_after_one_added_row_100k(benchmark::State& state) {
+  open_window w;
+  int i = row_count;
+  for (auto _ : state) {
+    w.list.append(tree_row(i++));
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    w.list.remove({w.list.rows().back().id});
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_network_window_after_one_added_row_100k)->Unit(benchmark::kMillisecond);
+
+// Its parts: the repaint of the list and that of the picture.
+void BM_network_window_repaint_list_100k(benchmark::State& state) {
+  open_window w;
+  for (auto _ : state) w.window->points_view()->viewport()->repaint();
+}
+BENCHMARK(BM_network_window_repaint_list_100k)->Unit(benchmark::kMillisecond);
+
+void BM_network_window_repaint_profile_100k(benchmark::State& state) {
+  open_window w;
+  for (auto _ : state) w.window->profile()->repaint();
+}
+BENCHMARK(BM_network_window_repaint_profile_100k)->Unit(benchmark::kMillisecond);
+
+// The picture drawn into an image of its own, without the window system's
+// backing store and its flush.
+void BM_network_window_draw_profile_100k(benchmark::State& state) {
+  open_window w;
+  QImage image(w.window->profile()->size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) w.window->profile()->render(&image);
+}
+BENCHMARK(BM_network_window_draw_profile_100k)->Unit(benchmark::kMillisecond);
+
+// The refresh alone, without the list's change.
+void BM_network_window_refresh_100k(benchmark::State& state) {
+  open_window w;
+  for (auto _ : state) w.window->refresh();
+}
+BENCHMARK(BM_network_window_refresh_100k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  apply_base_style();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,16 @@
+# What the Windows build adds on top of the common one: everything links
+# statically (Qt's platform plugin and styles included), and programs built
+# here run under Wine for CTest and for the build's own test discovery.
+
+# Static libraries name their own dependencies only in pkg-config's private
+# part.
+set(PKG_CONFIG_ARGN --static)
+add_compile_definitions(SODIUM_STATIC CURL_STATICLIB)
+
+# Every program built here runs through build-windows/wine-run: 64-bit Wine
+# with the build's own prefix (made by scripts/test windows).
+set(TRIDANO_WINEPREFIX "${CMAKE_BINARY_DIR}/wine-prefix" CACHE PATH "Wine prefix the tests run in")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${CMAKE_BINARY_DIR}/wine-run
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
+  @ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)

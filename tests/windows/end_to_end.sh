@@ -1,0 +1,227 @@
+#!/usr/bin/env bash
+# tests/windows/end_to_end.sh BUILD_DIR RELEASE_DIR VERSION TEST_KEY
+#
+# The Windows release tried as a user would, under 64-bit Wine in a fresh
+# prefix of its own (BUILD_DIR/end-to-end/prefix), on the X display that
+# DISPLAY names:
+#   1. Tridano-Setup-VERSION.exe /S installs into the user's local programs
+#      folder: files, Start-menu entry, .tdn association, uninstall entry;
+#   2. the installed tridano-cli.exe computes the worked examples;
+#   3. it writes a project's report, which this machine's pdftotext reads back;
+#   4. the installed tridano.exe, started as the .tdn association says,
+#      opens the project named on its command line: its window shows the
+#      file's name;
+#   5. the update: update_driver.exe presses "Update Now" in the program's
+#      window against a local HTTPS server (certificate authority trusted
+#      through TRIDANO_UPDATE_CA_FILE) serving an archive of this build signed
+#      with TEST_KEY; Wine's own cmd.exe runs the update.bat that the program
+#      wrote, which replaces tridano.exe and _internal and starts the new
+#      program. Wine has no timeout.exe: the test puts its own stand-in
+#      (tests/windows/timeout.cpp) into the prefix's system32 folder;
+#   6. uninstall.exe /S leaves no program file and keeps the user's project.
+# Every wait is for a condition, with a bound. Ends with "N passed, N failed".
+set -uo pipefail
+build=$(cd "$1" && pwd)
+release=$(cd "$2" && pwd)
+version=$3
+test_key=$(cd "$(dirname "$4")" && pwd)/$(basename "$4")
+src=$(cd "$(dirname "$0")/../.." && pwd)
+
+work=$build/end-to-end
+rm -rf "$work"
+mkdir -p "$work/pki" "$work/www"
+export WINEPREFIX=$work/prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+
+passed=0
+failed=0
+check() { # check NAME COMMAND...
+  local name=$1
+  shift
+  if "$@"; then
+    echo "ok: $name"
+    passed=$((passed + 1))
+  else
+    echo "FAILED: $name"
+    failed=$((failed + 1))
+  fi
+}
+wait_for() { # wait_for SECONDS COMMAND...: true as soon as COMMAND holds
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.2
+  done
+}
+# Waits until every program of the prefix has ended.
+wine_idle() { timeout 180 wineserver -w; }
+# Every Windows program runs with a bound: a fault that opens a message box
+# would otherwise wait for a click.
+win() { timeout 120 "$wine" "$@" 2>>"$work/wine.log" | tr -d '\r'; }
+window_named() { xwininfo -root -tree 2>/dev/null | grep -qF "\"$1\""; }
+server_pid=""
+finish() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  wineserver -k 2>/dev/null
+  echo "end to end: $passed passed, $failed failed"
+}
+trap finish EXIT
+
+# One program keeps the prefix's session (and Wine's own services, which
+# would otherwise hold the output pipes of the commands below) running.
+keep_session() { "$wine" "$build/tests/timeout.exe" /t 3600 </dev/null >/dev/null 2>&1 & }
+
+echo "--- a fresh Wine prefix"
+timeout 300 "$wine" wineboot -i >>"$work/wine.log" 2>&1
+wine_idle
+keep_session
+
+echo "--- 1. silent install"
+# Wine waits for the installer, which starts nothing else.
+timeout 120 "$wine" "$release/Tridano-Setup-$version.exe" /S >>"$work/wine.log" 2>&1
+local_app_data=$(win cmd /c 'echo %LOCALAPPDATA%')
+app_data=$(win cmd /c 'echo %APPDATA%')
+inst_win="$local_app_data\\Programs\\Tridano"
+inst=$(win winepath.exe -u "$inst_win")
+inst=${inst%/}
+start_menu=$(win winepath.exe -u "$app_data\\Microsoft\\Windows\\Start Menu\\Programs")
+for f in tridano.exe tridano-cli.exe uninstall.exe _internal/logo.ico _internal/logo.png \
+  _internal/formating.png _internal/DejaVuSans.ttf _internal/DejaVuSans-Bold.ttf; do
+  check "installed $f" test -f "$inst/$f"
+done
+check "Start-menu entry" test -f "$start_menu/Tridano.lnk"
+reg_value() { win reg query "$1" /ve; }
+check ".tdn belongs to Tridano.Project" \
+  bash -c '[[ "$1" == *Tridano.Project* ]]' - "$(reg_value 'HKCU\Software\Classes\.tdn')"
+check ".tdn opens in the installed tridano.exe" \
+  bash -c '[[ "$1" == *"$2\\tridano.exe\" \"%1\""* ]]' - \
+  "$(reg_value 'HKCU\Software\Classes\Tridano.Project\shell\open\command')" "$inst_win"
+uninstall_entry=$(win reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tridano')
+check "uninstall entry" bash -c '[[ "$1" == *uninstall.exe* && "$1" == *"$2"* ]]' - \
+  "$uninstall_entry" "$version"
+
+echo "--- 2. tridano-cli.exe computes the worked examples"
+cli() { win "$inst_win\\tridano-cli.exe" "$@"; }
+same_cells() { # same_cells JSON_GOT JSON_EXPECTED
+  python3 -c 'import json,sys; sys.exit(json.loads(sys.argv[1]) != json.loads(sys.argv[2]))' "$1" "$2"
+}
+check "3-Phase kW" same_cells \
+  "$(cli calc --from Source --to Load --power 100 --size 95 --json)" \
+  '["Source","Load","3-Phase","400.0","0.8","100.0 kW","180.42","1"," 95 Copper/XLPE","0.347","50.0","3.13","0.78","Multi-Core","Flat"]'
+check "3-Phase kVA" same_cells \
+  "$(cli calc --from Source --to Load --power 100 --unit kVA --size 95 --json)" \
+  '["Source","Load","3-Phase","400.0","0.8","100.0 kVA","144.34","1"," 95 Copper/XLPE","0.347","50.0","2.50","0.63","Multi-Core","Flat"]'
+check "1-Phase aluminium trefoil" same_cells \
+  "$(cli calc --from Source --to Load --phase 1-Phase --voltage 230 --power 5 --unit kVA --pf 0.9 \
+    --core Single-Core --material Aluminium --size 16 --insulation PVC --formation Trefoil \
+    --length 30 --runs 2.7 --json)" \
+  '["Source","Load","1-Phase","230.0","0.9","5.0 kVA","21.74","2"," 16 Aluminium/PVC","3.283","30.0","1.07","0.47","Single-Core","Trefoil"]'
+check "typed figure" same_cells \
+  "$(cli calc --from Source --to Load --power 100 --size 95 --mv-amp 0.9570 --length 120 --runs 2 --json)" \
+  '["Source","Load","3-Phase","400.0","0.8","100.0 kW","180.42","2"," 95 Copper/XLPE","0.957","120.0","10.36","2.59","Multi-Core","Flat"]'
+
+echo "--- 3. a report written on Windows, read back here"
+projects=$work/projects
+mkdir -p "$projects"
+projects_win="Z:${projects//\//\\}"
+cli add "$projects_win\\plant.tdn" --project "Velmora Ωmega" --from Source --to Load --power 100 \
+  --size 95 >/dev/null
+cli report "$projects_win\\plant.tdn" -o "$projects_win\\plant.pdf" >/dev/null
+report_text=$(pdftotext -enc UTF-8 "$projects/plant.pdf" - 2>/dev/null)
+check "report totals" bash -c '[[ "$1" == *"Total VD: 3.13 V (0.78%)"* ]]' - "$report_text"
+check "report project in Unicode" bash -c '[[ "$1" == *"Project: Velmora Ωmega"* ]]' - "$report_text"
+check "report prints Ω with the bundled DejaVu Sans" \
+  bash -c 'pdffonts "$1" | grep -q DejaVuSans' - "$projects/plant.pdf"
+check "project file has CR LF line ends" \
+  python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); sys.exit(not (b"\r\n" in d and d.count(b"\n") == d.count(b"\r\n")))' \
+  "$projects/plant.tdn"
+
+echo "--- 4. a .tdn opened on the installed program's command line"
+# Wine's ShellExecute reads only the machine-wide classes, not the user's
+# (HKCU\Software\Classes) that Windows merges in: the test runs the command
+# that the association registered (checked above), as Explorer would.
+"$wine" "$inst_win\\tridano.exe" "$projects_win\\plant.tdn" >>"$work/wine.log" 2>&1 &
+disown
+check "the installed window shows the opened file" wait_for 90 window_named "Tridano - plant.tdn"
+wineserver -k 2>/dev/null
+wine_idle
+keep_session
+
+echo "--- 5. the update through Wine's cmd.exe"
+pki=$work/pki
+www=$work/www
+(
+  cd "$pki"
+  ec=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes)
+  openssl req -x509 "${ec[@]}" -keyout ca.key -out ca.pem -days 2 -subj "/CN=Tridano test CA"
+  # Schannel's check against a CA file matches host names, not IP addresses.
+  openssl req -new "${ec[@]}" -keyout server.key -out server.csr -subj "/CN=localhost" \
+    -addext "subjectAltName=DNS:localhost"
+  openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem \
+    -days 2 -copy_extensions copy
+) >>"$work/pki.log" 2>&1
+new_version=99.0.0
+# The new version: this build, with a marker in _internal and a tridano.exe
+# that differs from the installed one in its trailing bytes.
+new=$work/new
+cp -r "$build/tridano" "$new"
+echo "new version" >"$new/_internal/new-version.txt"
+printf 'tridano update test' >>"$new/tridano.exe"
+(cd "$new" && zip -q -r -X "$www/tridano-$new_version.zip" tridano.exe tridano-cli.exe _internal)
+minisign -S -s "$test_key" -m "$www/tridano-$new_version.zip" -x "$www/tridano-$new_version.zip.minisig" \
+  -t "tridano $new_version" >>"$work/pki.log" 2>&1
+minisign -R -s "$test_key" -p "$work/test.pub" >>"$work/pki.log" 2>&1
+public_key=$(sed -n 2p "$work/test.pub")
+exec 3< <(python3 "$src/tests/update_server.py" "$pki/server.pem" "$pki/server.key" "$www" "$work/requests.log")
+server_pid=$!
+read -r -t 30 port <&3
+python3 - "$new_version" "https://localhost:$port/files/tridano-$new_version.zip" \
+  "$www/tridano-$new_version.zip.minisig" >"$www/version.json" <<'EOF'
+import json, sys
+version, url, signature_file = sys.argv[1:4]
+print(json.dumps({"tridano": {"version": version, "url": url,
+                              "signature": open(signature_file, encoding="utf-8").read()}}))
+EOF
+cp "$build/tests/timeout.exe" "$WINEPREFIX/drive_c/windows/system32/timeout.exe"
+echo "old" >"$inst/_internal/old-version.txt"
+manifest_requests() { grep -c '^/files/version.json$' "$work/requests.log" 2>/dev/null || echo 0; }
+TRIDANO_UPDATE_URL="https://localhost:$port/files/version.json" \
+  TRIDANO_UPDATE_CA_FILE="Z:${pki//\//\\}\\ca.pem" \
+  timeout 180 "$wine" "Z:${build//\//\\}\\tests\\update_driver.exe" "$inst_win" "$public_key" \
+  >>"$work/driver.log" 2>&1
+driver_status=$?
+check "the window downloaded, verified and handed over to update.bat" test "$driver_status" -eq 0
+[ "$driver_status" -eq 0 ] || cat "$work/driver.log"
+installed() {
+  [ ! -e "$inst/update.bat" ] && [ ! -e "$inst/temp_update" ] && [ ! -e "$inst/update.zip" ] &&
+    cmp -s "$inst/tridano.exe" "$new/tridano.exe"
+}
+check "update.bat replaced the program and cleaned up" wait_for 60 installed
+check "the new _internal came in whole" test -f "$inst/_internal/new-version.txt"
+check "nothing of the old _internal is left" test ! -e "$inst/_internal/old-version.txt"
+new_program_checked() { [ "$(manifest_requests)" -ge 2 ]; }
+check "the new program started and checked for updates" wait_for 60 new_program_checked
+check "the new program's window is open" wait_for 60 window_named "Tridano"
+wineserver -k 2>/dev/null
+wine_idle
+keep_session
+
+echo "--- 6. silent uninstall"
+echo '{"table_data": []}' >"$inst/my project.tdn"
+# The uninstaller runs on from a copy of itself in the temporary folder; it
+# removes its entry in the list of installed programs last.
+timeout 120 "$wine" "$inst_win\\uninstall.exe" /S >>"$work/wine.log" 2>&1
+uninstalled() {
+  ! "$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tridano' \
+    >/dev/null 2>&1
+}
+check "the uninstaller ran to its end" wait_for 120 uninstalled
+left=$(cd "$inst" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ')
+check "no program file is left (left: $left)" test "$left" = "./my project.tdn "
+check "the Start-menu entry is gone" test ! -e "$start_menu/Tridano.lnk"
+check "the association is gone" bash -c '! "$1" reg query "HKCU\Software\Classes\Tridano.Project" >/dev/null 2>&1' - "$wine"
+
+[ "$failed" -eq 0 ]
