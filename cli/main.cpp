@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
+#include <vector>
 
 #include "cli/run.h"
 
@@ -13,7 +14,12 @@
 #endif
 
 int main(int argc, char** argv) {
+  // QCoreApplication takes the arguments it knows out of argv
+  // ("-qmljsdebugger=..."), which may be the values of our options: the
+  // arguments are read from the list as it was given.
+  std::vector<char*> given(argv, argv + argc);
   QCoreApplication app(argc, argv);
+  const QStringList args = cli::command_arguments(static_cast<int>(given.size()), given.data());
 #ifdef _WIN32
   // Bytes pass unchanged (a PDF on standard output, a project on standard
   // input); the text streams below put the line endings in themselves.
@@ -28,7 +34,7 @@ int main(int argc, char** argv) {
   text_err.open(stderr, QIODevice::WriteOnly | QIODevice::Text);
   QTextStream out(&text_out);
   QTextStream err(&text_err);
-  int status = cli::run(cli::command_arguments(argc, argv), cli::streams{out, err, in, data_out});
+  int status = cli::run(args, cli::streams{out, err, in, data_out});
   out.flush();
   // What could not be written is lost: that is no success (a full disk, a
   // closed pipe at the other end).

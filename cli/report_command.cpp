@@ -55,11 +55,14 @@ QString logo_path() {
 
 // The name the window proposes, kept to one file in the current folder: a
 // project name read from the file must not steer the report into another
-// folder, so path separators and control characters become underscores.
+// folder, so path separators and control characters become underscores; so
+// do the characters Windows refuses in a name, of which ':' would write the
+// report into a hidden stream of another file there.
 QString default_output(const QString& project_name) {
   QString name = report::default_report_name(project_name);
+  const QString refused = QStringLiteral("/\\:*?\"<>|");
   for (QChar& c : name) {
-    if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f) c = u'_';
+    if (refused.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7f) c = u'_';
   }
   return name;
 }

@@ -133,17 +133,18 @@ QByteArray png_scaled_to_fit(const QByteArray& png, int longest_side) {
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, png.constData(),
                                         static_cast<std::size_t>(png.size())))
-    return png;
+    return {};
   const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
-  if (longest_side <= 0 || std::max(width, height) <= longest_side) {
-    png_image_free(&image);
-    return png;
-  }
   image.format = PNG_FORMAT_RGBA;
   std::vector<png_byte> rgba(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
     png_image_free(&image);
-    return png;
+    return {};
+  }
+  if (longest_side <= 0 || std::max(width, height) <= longest_side) {
+    bool opaque = true;
+    for (std::size_t i = 3; i < rgba.size(); i += 4) opaque &= rgba[i] == 255;
+    return encode_png(rgba, width, height, opaque);
   }
   const double scale = static_cast<double>(longest_side) / std::max(width, height);
   const int to_width = std::max(1, static_cast<int>(std::lround(width * scale)));
@@ -153,8 +154,7 @@ QByteArray png_scaled_to_fit(const QByteArray& png, int longest_side) {
   const rgba_image scaled = scale_columns(wide, to_height);
   bool opaque = false;
   const std::vector<png_byte> out = straight(scaled, opaque);
-  const QByteArray encoded = encode_png(out, to_width, to_height, opaque);
-  return encoded.isEmpty() ? png : encoded;
+  return encode_png(out, to_width, to_height, opaque);
 }
 
 }  // namespace report

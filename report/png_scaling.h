@@ -8,8 +8,10 @@ namespace report {
 
 // The PNG `png` with its longer side at most `longest_side` pixels: scaled
 // down with its aspect ratio and its transparency kept (each pixel the
-// average of the area it covers), or `png` itself when it is that small
-// already or cannot be read.
+// average of the area it covers), at its own size when it is that small
+// already; written afresh either way, plain and without faults, since the
+// PDF library ends the process on some PNGs (a failed checksum, interlaced
+// with transparency). Empty when `png` cannot be read whole.
 QByteArray png_scaled_to_fit(const QByteArray& png, int longest_side);
 
 }  // namespace report

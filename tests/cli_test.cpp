@@ -473,6 +473,8 @@ TEST(cli_report, default_name_in_the_current_folder_and_usage_errors) {
       // a name from the file cannot send the report into another folder
       {"../escaped", "Voltage Drop .._escaped.pdf"},
       {"sub/x\\y", "Voltage Drop sub_x_y.pdf"},
+      // nor name a stream of another file, or no file at all, on Windows
+      {"Plant: A <1>?*|\"", "Voltage Drop Plant_ A _1_____.pdf"},
   };
   for (const c& x : cases) {
     const QString project = dir.filePath("p.tdn");
@@ -797,6 +799,18 @@ TEST(cli_program, output_that_cannot_be_written_is_no_success) {
     EXPECT_TRUE(p.readAllStandardError().contains("No space left on device"))
         << args.join(' ').toStdString();
   }
+}
+
+TEST(cli_program, arguments_that_qt_takes_for_itself_stay_values) {
+  // QCoreApplication removes "-qmljsdebugger=..." from the arguments it is
+  // handed; as an option's value it is text like any other.
+#ifdef Q_OS_WIN
+  GTEST_SKIP() << "there the arguments come from Qt, which leaves this one out";
+#endif
+  auto r = run_cli({"calc", "--power", "1", "--from", "-qmljsdebugger=port:1", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith(QStringLiteral("[\"-qmljsdebugger=port:1\", \"\", ")))
+      << r.out.toStdString();
 }
 
 TEST(cli_program, arguments_keep_a_leading_byte_order_mark) {

@@ -924,9 +924,18 @@ TEST_F(report_test, logo_is_embedded_at_the_resolution_of_its_box) {
 }
 
 TEST_F(report_test, missing_or_unreadable_logo_is_left_out) {
+  // 4x4 pixels whose image data fails its checksum, and 8x8 half-transparent
+  // pixels stored interlaced: the PDF library aborted the process on both.
+  const QByteArray bad_checksum = QByteArray::fromHex(
+      "89504e470d0a1a0a0000000d494844520000000400000004080200000026930929000000104944415408d7"
+      "63fccf80004c0c44710033d101070eed50220000000049454e44ae426082");
+  const QByteArray interlaced = QByteArray::fromHex(
+      "89504e470d0a1a0a0000000d4948445200000008000000080806000001b3088e1d0000003149444154"
+      "18d3adcc211200200c03c18597f7e7c54005881a4e6532974842122309a8306daa394c17bdd117cf47bb"
+      "f82f2c6b8c0a8f24d5c4180000000049454e44ae426082");
   const QString logos[] = {path(QStringLiteral("missing.png")),
                            write_file(QStringLiteral("broken.png"), QByteArray("not a png")),
-                           dir_.path()};
+                           dir_.path(), write_file(QStringLiteral("checksum.png"), bad_checksum)};
   for (const QString& logo : logos) {
     SCOPED_TRACE(logo.toStdString());
     report::report_input in = input_with({stage("1")});
@@ -937,6 +946,13 @@ TEST_F(report_test, missing_or_unreadable_logo_is_left_out) {
     EXPECT_EQ(c.r + c.g + c.b, 3 * 255);
     EXPECT_TRUE(find(words_of(p, 0), QStringLiteral("Voltage Drop Calculations")));
   }
+  // The interlaced one is a good image: it is drawn, half transparent red.
+  report::report_input in = input_with({stage("1")});
+  in.logo_path = write_file(QStringLiteral("interlaced.png"), interlaced);
+  const rendered_page img(write(in), 0);
+  const rgb8 c = img.at(40 + 35, page_h - 80 + 35);
+  EXPECT_GT(c.r, 240);
+  EXPECT_LT(c.g, 200);
 }
 
 // ---- writing the file ------------------------------------------------------
