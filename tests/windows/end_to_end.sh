@@ -72,7 +72,12 @@ trap finish EXIT
 
 # One program keeps the prefix's session (and Wine's own services, which
 # would otherwise hold the output pipes of the commands below) running.
-keep_session() { "$wine" "$build/tests/timeout.exe" /t 3600 </dev/null >/dev/null 2>&1 & }
+# The command run to its end after it makes sure that the session and its
+# services are up, started without the output pipe of anything else.
+keep_session() {
+  "$wine" "$build/tests/timeout.exe" /t 3600 </dev/null >/dev/null 2>&1 &
+  timeout 120 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
+}
 
 echo "--- a fresh Wine prefix"
 timeout 300 "$wine" wineboot -i >>"$work/wine.log" 2>&1
