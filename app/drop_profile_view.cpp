@@ -93,7 +93,7 @@ void drop_profile_view::paintEvent(QPaintEvent*) {
   QColor faint = text;
   faint.setAlphaF(0.25);
   QColor grid = text;
-  grid.setAlphaF(0.08);
+  grid.setAlphaF(0.08f);
   const QColor over(calc::total_colour_over);
   const QColor accent(accent_blue);
 
@@ -210,7 +210,7 @@ void drop_profile_view::paintEvent(QPaintEvent*) {
     const double lx = s.x() - 8 - w >= plot.left() + 2 ? s.x() - 8 - w : s.x() + 8;
     const QRectF box(lx - 3, s.y() - 8 - metrics.ascent(), w + 6, metrics.height());
     QColor ground = palette().color(QPalette::Base);
-    ground.setAlphaF(0.85);
+    ground.setAlphaF(0.85f);
     painter.setPen(Qt::NoPen);
     painter.setBrush(ground);
     painter.drawRoundedRect(box, 3, 3);

@@ -22,9 +22,9 @@ void network_points_model::set_limit(double limit_percent) {
     emit dataChanged(index(0, 0), index(rowCount() - 1, column_count - 1), {Qt::ForegroundRole});
 }
 
-int network_points_model::position_of(int point) const {
-  if (point < 0 || point >= static_cast<int>(position_.size())) return -1;
-  return position_[static_cast<std::size_t>(point)];
+int network_points_model::position_of(int point_index) const {
+  if (point_index < 0 || point_index >= static_cast<int>(position_.size())) return -1;
+  return position_[static_cast<std::size_t>(point_index)];
 }
 
 int network_points_model::rowCount(const QModelIndex& parent) const {

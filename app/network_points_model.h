@@ -24,7 +24,7 @@ class network_points_model : public QAbstractTableModel {
   const std::vector<int>& order() const { return order_; }
   double limit() const { return limit_; }
   // The list position of a point (index into points), or -1.
-  int position_of(int point) const;
+  int position_of(int point_index) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

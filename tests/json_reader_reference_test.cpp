@@ -99,7 +99,7 @@ enum class verdict { accepted, refused, out_of_range };
 
 verdict reference_verdict(const std::string& text) {
   try {
-    (void)nlohmann::json::parse(text.begin(), text.end());
+    [[maybe_unused]] const auto parsed = nlohmann::json::parse(text.begin(), text.end());
     return verdict::accepted;
   } catch (const nlohmann::json::out_of_range&) {
     return verdict::out_of_range;

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"T > A > B > C > D", 5.0, 20.0, 40}},
                      {},
                      "D"}),
-    [](const testing::TestParamInfo<network_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<network_case>& case_info) { return case_info.param.name; });
 
 TEST(network, a_chain_sums_as_the_totals_line) {
   std::vector<stage_row> rows;
@@ -549,7 +549,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "10"},
                     suggestion_case{
                         "upstream_already_above_the_limit", motor_stage(), 5.5, 22, 5, {}, ""}),
-    [](const testing::TestParamInfo<suggestion_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<suggestion_case>& case_info) { return case_info.param.name; });
 
 TEST(suggest_size, the_row_of_its_own_size_is_the_table_row) {
   // The candidate at the stage's own size is exactly the row "ADD / Update" gives.

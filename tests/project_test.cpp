@@ -138,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                     cell_case{u"\U0001D7D7", true, u"9"},  // a digit above U+FFFF
                     cell_case{u"- 5", false, u"- 5"}, cell_case{u"1_", false, u"1_"},
                     cell_case{u"0x10", false, u"0x10"}, cell_case{u"\u00bd", false, u"\u00bd"}),
-    [](const testing::TestParamInfo<cell_case>& info) {
-      return test_names::name_of(QString::fromUtf16(info.param.text));
+    [](const testing::TestParamInfo<cell_case>& case_info) {
+      return test_names::name_of(QString::fromUtf16(case_info.param.text));
     });
 
 // --- JSON string literals -----------------------------------------------------
@@ -182,8 +182,8 @@ const literal_case literal_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(project, json_string_cases, testing::ValuesIn(literal_cases),
-                         [](const testing::TestParamInfo<literal_case>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<literal_case>& case_info) {
+                           return std::string(case_info.param.name);
                          });
 
 // --- Writing ------------------------------------------------------------------
@@ -363,8 +363,8 @@ TEST_P(helper_thread_counts, give_the_same_bytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(project, helper_thread_counts, testing::Values(0u, 1u, 2u, 14u),
-                         [](const testing::TestParamInfo<unsigned>& info) {
-                           return std::to_string(info.param) + "_helpers";
+                         [](const testing::TestParamInfo<unsigned>& case_info) {
+                           return std::to_string(case_info.param) + "_helpers";
                          });
 
 TEST(project_round_trip, whole_numbers_lose_only_their_dress) {
@@ -621,8 +621,8 @@ const refusal refusals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(project, project_refusals, testing::ValuesIn(refusals),
-                         [](const testing::TestParamInfo<refusal>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<refusal>& case_info) {
+                           return std::string(case_info.param.name);
                          });
 
 // --- Files --------------------------------------------------------------------
