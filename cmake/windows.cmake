@@ -18,3 +18,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
 # Release programs go out without their symbol tables (a static Qt makes them
 # large).
 add_link_options($<$<CONFIG:Release>:-s>)
+
+# GCC 12's -Wrestrict misreads libstdc++'s own string code at -O3 (a known
+# false positive of that compiler), which would fail a -Werror build.
+add_compile_options(-Wno-restrict)
