@@ -33,11 +33,6 @@ void print_help(const std::vector<option>& options, QTextStream& out) {
       << options_help(options);
 }
 
-int usage_error(const QString& text, streams io) {
-  io.err << "tridano-cli add: " << text << " (see tridano-cli add --help)\n";
-  return 2;
-}
-
 // The project in `file`, opened as the window opens it, with the same
 // checks; a new, empty project when there is no such file.
 result<project::project_data, QString> open_project(const QString& file) {
@@ -76,14 +71,14 @@ int run_add(const QStringList& args, streams io) {
     return 0;
   }
   auto line = command_line::parse(args, options);
-  if (!line) return usage_error(line.error(), io);
+  if (!line) return usage_error("add", line.error(), io);
   const QStringList positional = line->positional();
   if (positional.isEmpty()) {
     io.err << "tridano-cli add: missing FILE\n" << add_usage;
     return 2;
   }
   if (positional.size() > 1)
-    return usage_error(QStringLiteral("unknown argument ") + positional[1], io);
+    return usage_error("add", QStringLiteral("unknown argument ") + positional[1], io);
   const QString& file = positional.front();
 
   auto opened = open_project(file);
@@ -95,7 +90,7 @@ int run_add(const QStringList& args, streams io) {
 
   // The stage starts from the file's choices, as the window's panel does after a load.
   auto values = stage_values(*line, data.context.value_or(project::project_context{}));
-  if (!values) return usage_error(values.error(), io);
+  if (!values) return usage_error("add", values.error(), io);
   auto totals = append_stage(*values, data.rows);
   if (!totals) {
     io.err << totals.error().title << ": " << totals.error().text << "\n";

@@ -148,11 +148,6 @@ void print_json(figures all, QTextStream& out) {
   out << object_by(all, core_of, core_json) << "\n";
 }
 
-int usage_error(const QString& text, streams io) {
-  io.err << "tridano-cli cables: " << text << " (see tridano-cli cables --help)\n";
-  return 2;
-}
-
 }  // namespace
 
 int run_cables(const QStringList& args, streams io) {
@@ -161,9 +156,10 @@ int run_cables(const QStringList& args, streams io) {
     return 0;
   }
   auto line = command_line::parse(args, cables_options());
-  if (!line) return usage_error(line.error(), io);
+  if (!line) return usage_error("cables", line.error(), io);
   if (!line->positional().isEmpty()) {
-    return usage_error(QStringLiteral("unknown argument ") + line->positional().front(), io);
+    return usage_error("cables", QStringLiteral("unknown argument ") + line->positional().front(),
+                       io);
   }
   const QString core = calc::title_case(line->value(core_option));
   const QString material = calc::title_case(line->value(material_option));

@@ -63,11 +63,6 @@ void print_listing(const calc::stage_row& row, QTextStream& out) {
   }
 }
 
-int usage_error(const QString& text, streams io) {
-  io.err << "tridano-cli calc: " << text << " (see tridano-cli calc --help)\n";
-  return 2;
-}
-
 }  // namespace
 
 int run_calc(const QStringList& args, streams io) {
@@ -77,12 +72,13 @@ int run_calc(const QStringList& args, streams io) {
     return 0;
   }
   auto line = command_line::parse(args, options);
-  if (!line) return usage_error(line.error(), io);
+  if (!line) return usage_error("calc", line.error(), io);
   if (!line->positional().isEmpty()) {
-    return usage_error(QStringLiteral("unknown argument ") + line->positional().front(), io);
+    return usage_error("calc", QStringLiteral("unknown argument ") + line->positional().front(),
+                       io);
   }
   auto values = stage_values(*line, project::project_context{});
-  if (!values) return usage_error(values.error(), io);
+  if (!values) return usage_error("calc", values.error(), io);
 
   const bool json = line->is_set(json_option);
   auto row = calc::compute_stage(*values);

@@ -6,6 +6,7 @@
 // cli::commands() (cli/run.cpp); its options are read with cli::command_line.
 
 #include <QIODevice>
+#include <QString>
 #include <QStringList>
 #include <QTextStream>
 
@@ -20,6 +21,10 @@ struct streams {
   QIODevice& in;
   QIODevice& data_out;
 };
+
+// Writes "tridano-cli {command}: {problem} (see tridano-cli {command} --help)"
+// on `err` and gives the status of a usage error, 2.
+int usage_error(const char* command, const QString& problem, streams io);
 
 int run_calc(const QStringList& args, streams io);
 int run_cables(const QStringList& args, streams io);

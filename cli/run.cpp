@@ -105,4 +105,10 @@ QStringList command_arguments(int argc, char** argv) {
 #endif
 }
 
+int usage_error(const char* command, const QString& problem, streams io) {
+  io.err << "tridano-cli " << command << ": " << problem << " (see tridano-cli " << command
+         << " --help)\n";
+  return 2;
+}
+
 }  // namespace cli

@@ -123,11 +123,6 @@ void print_text(QTextStream& out, const calc::form_values& stage, const calc::si
   }
 }
 
-int usage_error(const QString& text, streams io) {
-  io.err << "tridano-cli size: " << text << " (see tridano-cli size --help)\n";
-  return 2;
-}
-
 }  // namespace
 
 int run_size(const QStringList& args, streams io) {
@@ -137,16 +132,17 @@ int run_size(const QStringList& args, streams io) {
     return 0;
   }
   auto line = command_line::parse(args, options);
-  if (!line) return usage_error(line.error(), io);
+  if (!line) return usage_error("size", line.error(), io);
   if (!line->positional().isEmpty()) {
-    return usage_error(QStringLiteral("unknown argument ") + line->positional().front(), io);
+    return usage_error("size", QStringLiteral("unknown argument ") + line->positional().front(),
+                       io);
   }
   auto values = stage_values(*line, project::project_context{});
-  if (!values) return usage_error(values.error(), io);
+  if (!values) return usage_error("size", values.error(), io);
   const auto limit = limit_value(*line);
-  if (!limit) return usage_error(limit.error(), io);
+  if (!limit) return usage_error("size", limit.error(), io);
   const auto upstream = percent_value(*line, upstream_option, 0);
-  if (!upstream) return usage_error(upstream.error(), io);
+  if (!upstream) return usage_error("size", upstream.error(), io);
 
   const calc::cable_table db;
   const auto suggestion = calc::suggest_size(*values, db, calc::upstream_of(*upstream), *limit);
