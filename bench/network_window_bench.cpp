@@ -12,7 +12,6 @@
 #include "app/drop_profile_view.h"
 #include "app/network_window.h"
 #include "app/stage_table_model.h"
-#include "app/theme.h"
 #include "calc/number.h"
 #include "calc/stage_list.h"
 
@@ -96,14 +95,3 @@ void BM_network_window_refresh_100k(benchmark::State& state) {
 BENCHMARK(BM_network_window_refresh_100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  apply_base_style();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -26,6 +26,7 @@
 #include <sys/resource.h>
 #endif
 
+#include "peak_memory.h"
 #include "project/project_file.h"
 
 namespace {
@@ -214,27 +215,6 @@ BENCHMARK(load_against_tree_parse)->UseManualTime()->MinTime(3)->Unit(benchmark:
 BENCHMARK(save_against_plain_write)->UseManualTime()->MinTime(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(load_peak_rows)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(load_peak_ignored_string)->Arg(512)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// The process's peak resident memory; 0 where the system does not tell.
-long peak_kib() {
-#ifdef Q_OS_LINUX
-  // The high-water mark of this process's own memory: unlike getrusage's,
-  // it does not start from the parent's when the process is started.
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (status.open(QIODevice::ReadOnly)) {
-    for (const QByteArray& line : status.readAll().split('\n')) {
-      if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
-    }
-  }
-#endif
-#ifdef Q_OS_UNIX
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-#else
-  return 0;
-#endif
-}
 
 }  // namespace
 

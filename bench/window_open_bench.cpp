@@ -22,32 +22,13 @@
 #endif
 
 #include "app/tridano.h"
+#include "peak_memory.h"
 #include "project/project_file.h"
 #include "scripted_dialogs.h"
 
 namespace {
 
 constexpr int row_count = 100'000;
-
-long peak_kib() {
-#ifdef Q_OS_LINUX
-  // The high-water mark of this process's own memory: unlike getrusage's,
-  // it does not start from the parent's when the process is started.
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (status.open(QIODevice::ReadOnly)) {
-    for (const QByteArray& line : status.readAll().split('\n')) {
-      if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
-    }
-  }
-#endif
-#ifdef Q_OS_UNIX
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-#else
-  return 0;
-#endif
-}
 
 // Runs the event loop long enough for the load start-up schedules.
 void run_events_for(int ms) {
