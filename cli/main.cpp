@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
   QFile in, data_out, text_out, text_err;
-  in.open(stdin, QIODevice::ReadOnly);
+  // Standard input by its descriptor: on Windows, Qt fails a read from a
+  // stream handle that is past the pipe's end rather than reporting the end.
+  in.open(fileno(stdin), QIODevice::ReadOnly);
   data_out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
   text_out.open(stdout, QIODevice::WriteOnly | QIODevice::Text);
   text_err.open(stderr, QIODevice::WriteOnly | QIODevice::Text);

@@ -3,6 +3,14 @@
 #include <QCoreApplication>
 #include <QStringDecoder>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
+
+#include <cwchar>
+#endif
+
 #include "cli/command_line.h"
 #include "common/version.h"
 
@@ -89,10 +97,21 @@ int run(const QStringList& args, streams io) {
 
 QStringList command_arguments(int argc, char** argv) {
 #ifdef Q_OS_WIN
-  // There Qt reads the wide command line, which keeps every character.
+  // The wide command line keeps every character, and holds every argument
+  // as it was given (Qt's list lacks those that Qt takes for itself, and a
+  // leading U+FEFF).
   Q_UNUSED(argc);
   Q_UNUSED(argv);
-  return QCoreApplication::arguments().mid(1);
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  QStringList args;
+  // Copied as they are: QString::fromWCharArray would drop a leading U+FEFF
+  // as a byte-order mark.
+  for (int i = 1; wide && i < count; ++i)
+    args << QString(reinterpret_cast<const QChar*>(wide[i]),
+                    static_cast<qsizetype>(wcslen(wide[i])));
+  LocalFree(wide);
+  return args;
 #else
   QStringList args;
   for (int i = 1; i < argc; ++i) {

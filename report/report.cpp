@@ -96,7 +96,7 @@ const std::array<double, column_count>& column_widths() {
 QString default_report_name(const QString& project_name) {
   const QString prefix = QStringLiteral("Voltage Drop ");
   const QString suffix = QStringLiteral(".pdf");
-  qsizetype room = file_name_limit - prefix.toUtf8().size() - suffix.toUtf8().size();
+  qsizetype room = proposed_name_limit - prefix.toUtf8().size() - suffix.toUtf8().size();
   if (project_name.toUtf8().size() <= room) return prefix + project_name + suffix;
   // Whole characters (graphemes) of the name while they fit.
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, project_name);

@@ -39,10 +39,14 @@ struct report_input {
 // The longest file name, in UTF-8 bytes, that the file systems in use take
 // (255 bytes; 255 UTF-16 units on Windows, which such a name never exceeds).
 inline constexpr qsizetype file_name_limit = 255;
+// The longest name proposed for a report: the atomic save writes first to
+// "{name}.XXXXXX" beside it where the system has no unnamed temporary files
+// (Windows among them), and that name must fit too.
+inline constexpr qsizetype proposed_name_limit = file_name_limit - 7;
 
 // "Voltage Drop {project}.pdf": the name the save dialog and tridano-cli
 // report propose, with the project name cut short at a whole character where
-// the whole name would pass file_name_limit.
+// the whole name would pass proposed_name_limit.
 QString default_report_name(const QString& project_name);
 
 // Lays the report out and writes it to `path` atomically: the file appears,

@@ -214,12 +214,14 @@ TEST_F(network_window_test, the_profile_picture) {
   EXPECT_GT(pixels_like(image, QColor(calc::total_colour_over)), 200);
   EXPECT_GT(pixels_like(image, QColor(accent_blue)), 300);
 
-  // The worst path, above the limit: its last point and name in red.
+  // The worst path, above the limit: its last point and name in red, at the
+  // top of the picture, where the pump's path has no red at all.
   click_row(*window->points_view(), 0);
   const QImage worst = window->profile()->grab().toImage();
   ASSERT_TRUE(worst.save(output_path("drop_profile_worst.png")));
-  EXPECT_GT(pixels_like(worst, QColor(calc::total_colour_over)),
-            pixels_like(image, QColor(calc::total_colour_over)) + 50);
+  const auto top_quarter = [](const QImage& i) { return i.copy(0, 0, i.width(), i.height() / 4); };
+  EXPECT_EQ(pixels_like(top_quarter(image), QColor(calc::total_colour_over)), 0);
+  EXPECT_GT(pixels_like(top_quarter(worst), QColor(calc::total_colour_over)), 50);
 }
 
 // ---------------------------------------------------------------- the suggestion dialog

@@ -463,9 +463,10 @@ TEST(cli_report, default_name_in_the_current_folder_and_usage_errors) {
     const char* project;
     const char* file;
   };
-  // A name that would pass the 255-byte file name limit is shortened.
+  // A name that would pass the 255-byte file name limit is shortened, with
+  // room for the 7 more of the save's temporary file.
   const std::string long_name(300, 'N');
-  const std::string long_file = "Voltage Drop " + long_name.substr(0, 255 - 17) + ".pdf";
+  const std::string long_file = "Voltage Drop " + long_name.substr(0, 255 - 7 - 17) + ".pdf";
   const c cases[] = {
       {"Plant A", "Voltage Drop Plant A.pdf"},
       {long_name.c_str(), long_file.c_str()},
@@ -804,9 +805,6 @@ TEST(cli_program, output_that_cannot_be_written_is_no_success) {
 TEST(cli_program, arguments_that_qt_takes_for_itself_stay_values) {
   // QCoreApplication removes "-qmljsdebugger=..." from the arguments it is
   // handed; as an option's value it is text like any other.
-#ifdef Q_OS_WIN
-  GTEST_SKIP() << "there the arguments come from Qt, which leaves this one out";
-#endif
   auto r = run_cli({"calc", "--power", "1", "--from", "-qmljsdebugger=port:1", "--json"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.startsWith(QStringLiteral("[\"-qmljsdebugger=port:1\", \"\", ")))
@@ -822,7 +820,7 @@ TEST(cli_program, arguments_keep_a_leading_byte_order_mark) {
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.startsWith(QStringLiteral(u"Stage 1 added: \uFEFFY -> ")))
       << r.out.toStdString();
-  const QByteArray saved = file_bytes(path);
+  const QByteArray saved = QByteArray(file_bytes(path)).replace("\r\n", "\n");
   EXPECT_TRUE(saved.contains("\"project_name\": \"\\ufeffY\"")) << saved.toStdString();
   EXPECT_TRUE(saved.contains("\n            \"\\ufeffY\",\n")) << saved.toStdString();
   // and the next add, which loads the file, keeps them too

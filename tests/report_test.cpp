@@ -381,12 +381,14 @@ TEST_F(report_test, long_project_name_shrinks_then_is_cut_beside_the_logo) {
 TEST(report_name, proposed_file_name) {
   EXPECT_EQ(report::default_report_name(QStringLiteral("Plant A")), "Voltage Drop Plant A.pdf");
   EXPECT_EQ(report::default_report_name(QString()), "Voltage Drop .pdf");
-  const QString fits(255 - 17, u'x');  // "Voltage Drop " and ".pdf" take 17 bytes
+  // "Voltage Drop " and ".pdf" take 17 bytes
+  const QString fits(report::proposed_name_limit - 17, u'x');
   EXPECT_EQ(report::default_report_name(fits), "Voltage Drop " + fits + ".pdf");
 }
 
 // A name longer than a file name may be is cut at a whole character so that
-// "Voltage Drop {project}.pdf" keeps to 255 bytes and ends in ".pdf".
+// "Voltage Drop {project}.pdf" keeps to the limit and ends in ".pdf", with
+// room left for the name of the save's temporary file.
 TEST(report_name, long_project_name_is_shortened_to_the_file_name_limit) {
   struct long_name {
     const char* label;
@@ -403,8 +405,8 @@ TEST(report_name, long_project_name_is_shortened_to_the_file_name_limit) {
     SCOPED_TRACE(c.label);
     const QString proposed = report::default_report_name(c.name);
     const QByteArray bytes = proposed.toUtf8();
-    EXPECT_LE(bytes.size(), 255);
-    EXPECT_GT(bytes.size(), 255 - 4);  // no more cut off than one character
+    EXPECT_LE(bytes.size(), report::proposed_name_limit);
+    EXPECT_GT(bytes.size(), report::proposed_name_limit - 4);  // no more cut off than one character
     EXPECT_TRUE(proposed.startsWith(QStringLiteral("Voltage Drop ")));
     EXPECT_TRUE(proposed.endsWith(QStringLiteral(".pdf")));
     const QString kept = proposed.mid(13).chopped(4);
