@@ -18,7 +18,10 @@
 #      wrote, which replaces tridano.exe and _internal and starts the new
 #      program. Wine has no timeout.exe: the test puts its own stand-in
 #      (tests/windows/timeout.cpp) into the prefix's system32 folder;
-#   6. uninstall.exe /S leaves no program file and keeps the user's project.
+#   6. uninstall.exe /S leaves no program file and keeps the user's project;
+#   7. the same in a folder whose name the ANSI code page cannot hold: the
+#      install, a report with the bundled font (and with a Segoe UI in the
+#      system's font folder, which comes first), the update, the uninstall.
 # Every wait is for a condition, with a bound. Ends with "N passed, N failed".
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -191,28 +194,36 @@ print(json.dumps({"tridano": {"version": version, "url": url,
                               "signature": open(signature_file, encoding="utf-8").read()}}))
 EOF
 cp "$build/tests/timeout.exe" "$WINEPREFIX/drive_c/windows/system32/timeout.exe"
-echo "old" >"$inst/_internal/old-version.txt"
 manifest_requests() { grep -c '^/files/version.json$' "$work/requests.log" 2>/dev/null || echo 0; }
-TRIDANO_UPDATE_URL="https://localhost:$port/files/version.json" \
-  TRIDANO_UPDATE_CA_FILE="Z:${pki//\//\\}\\ca.pem" \
-  timeout 180 "$wine" "Z:${build//\//\\}\\tests\\update_driver.exe" "$inst_win" "$public_key" \
-  >>"$work/driver.log" 2>&1
-driver_status=$?
-check "the window downloaded, verified and handed over to update.bat" test "$driver_status" -eq 0
-[ "$driver_status" -eq 0 ] || cat "$work/driver.log"
-installed() {
-  [ ! -e "$inst/update.bat" ] && [ ! -e "$inst/temp_update" ] && [ ! -e "$inst/update.zip" ] &&
-    cmp -s "$inst/tridano.exe" "$new/tridano.exe"
+# update_installation: "Update Now" in the installation at $inst_win, and
+# what update.bat leaves there.
+update_installation() {
+  echo "old" >"$inst/_internal/old-version.txt"
+  local requests_before driver_status
+  requests_before=$(manifest_requests)
+  TRIDANO_UPDATE_URL="https://localhost:$port/files/version.json" \
+    TRIDANO_UPDATE_CA_FILE="Z:${pki//\//\\}\\ca.pem" \
+    timeout 180 "$wine" "Z:${build//\//\\}\\tests\\update_driver.exe" "$inst_win" "$public_key" \
+    >>"$work/driver.log" 2>&1
+  driver_status=$?
+  check "the window downloaded, verified and handed over to update.bat" test "$driver_status" -eq 0
+  [ "$driver_status" -eq 0 ] || cat "$work/driver.log"
+  installed() {
+    [ ! -e "$inst/update.bat" ] && [ ! -e "$inst/temp_update" ] && [ ! -e "$inst/update.zip" ] &&
+      cmp -s "$inst/tridano.exe" "$new/tridano.exe"
+  }
+  check "update.bat replaced the program and cleaned up" wait_for 60 installed
+  check "the new _internal came in whole" test -f "$inst/_internal/new-version.txt"
+  check "nothing of the old _internal is left" test ! -e "$inst/_internal/old-version.txt"
+  # The driver asked once; the new program asks again as it starts.
+  new_program_checked() { [ "$(manifest_requests)" -ge $((requests_before + 2)) ]; }
+  check "the new program started and checked for updates" wait_for 60 new_program_checked
+  check "the new program's window is open" wait_for 60 window_named "Tridano"
+  wineserver -k 2>/dev/null
+  wine_idle
+  keep_session
 }
-check "update.bat replaced the program and cleaned up" wait_for 60 installed
-check "the new _internal came in whole" test -f "$inst/_internal/new-version.txt"
-check "nothing of the old _internal is left" test ! -e "$inst/_internal/old-version.txt"
-new_program_checked() { [ "$(manifest_requests)" -ge 2 ]; }
-check "the new program started and checked for updates" wait_for 60 new_program_checked
-check "the new program's window is open" wait_for 60 window_named "Tridano"
-wineserver -k 2>/dev/null
-wine_idle
-keep_session
+update_installation
 
 echo "--- 6. silent uninstall"
 echo '{"table_data": []}' >"$inst/my project.tdn"
@@ -228,5 +239,37 @@ left=$(cd "$inst" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ')
 check "no program file is left (left: $left)" test "$left" = "./my project.tdn "
 check "the Start-menu entry is gone" test ! -e "$start_menu/Tridano.lnk"
 check "the association is gone" bash -c '! "$1" reg query "HKCU\Software\Classes\Tridano.Project" >/dev/null 2>&1' - "$wine"
+
+echo "--- 7. an installation in a folder named outside the ANSI code page"
+# Paths that the ANSI functions cannot name: the archive and the script are
+# opened by their wide names, the report's bundled font by its short name.
+# No blank in it: Wine would quote the argument, and the installer takes /D=
+# only unquoted.
+inst_win="$local_app_data\\Программы-Ω\\Tridano"
+timeout 120 "$wine" "$release/Tridano-Setup-$version.exe" /S "/D=$inst_win" >>"$work/wine.log" 2>&1
+inst=$(win winepath.exe -u "$inst_win")
+inst=${inst%/}
+check "installed into the folder given" test -f "$inst/tridano.exe"
+cli add "$projects_win\\Ωmega.tdn" --project "Ωmega" --from Source --to Load --power 100 \
+  --size 95 >/dev/null
+cli report "$projects_win\\Ωmega.tdn" -o "$projects_win\\Ωmega.pdf" >/dev/null
+check "report from there prints Ω with the bundled DejaVu Sans" \
+  bash -c 'pdftotext -enc UTF-8 "$1" - | grep -q "Project: Ωmega" && pdffonts "$1" | grep -q DejaVuSans' \
+  - "$projects/Ωmega.pdf"
+# Windows' own Segoe UI comes before the bundled font: a stand-in with
+# another face in its place (Wine has none).
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+cp /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf "$fonts/segoeui.ttf"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf "$fonts/segoeuib.ttf"
+cli report "$projects_win\\Ωmega.tdn" -o "$projects_win\\segoe.pdf" >/dev/null
+check "the report takes the system's Segoe UI first" \
+  bash -c 'pdffonts "$1" | grep -q DejaVuSerif && ! pdffonts "$1" | grep -q DejaVuSans' \
+  - "$projects/segoe.pdf"
+rm -f "$fonts/segoeui.ttf" "$fonts/segoeuib.ttf"
+update_installation
+timeout 120 "$wine" "$inst_win\\uninstall.exe" /S >>"$work/wine.log" 2>&1
+check "the uninstaller ran to its end" wait_for 120 uninstalled
+left=$(cd "$inst" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ')
+check "no program file is left there (left: $left)" test -z "$left"
 
 [ "$failed" -eq 0 ]

@@ -25,7 +25,8 @@ namespace {
 
 struct failing_dialogs : dialogs {
   void show_message(box_kind, const QString& title, const QString& text) override {
-    std::fprintf(stderr, "update_driver: %s: %s\n", qPrintable(title), qPrintable(text));
+    std::fprintf(stderr, "update_driver: %s: %s\n", title.toUtf8().constData(),
+                 text.toUtf8().constData());
     QCoreApplication::exit(1);
   }
   QString ask_save_path(const QString&, const QString&, const QString&, const QString&,
