@@ -20,8 +20,9 @@
 #      (tests/windows/timeout.cpp) into the prefix's system32 folder;
 #   6. uninstall.exe /S leaves no program file and keeps the user's project;
 #   7. the same in a folder whose name the ANSI code page cannot hold: the
-#      install, a report with the bundled font (and with a Segoe UI in the
-#      system's font folder, which comes first), the update, the uninstall.
+#      install, a report with the bundled font (and with a Segoe UI or an
+#      Arial in the system's font folder, which come first), the update, the
+#      uninstall.
 # Every wait is for a condition, with a bound. Ends with "N passed, N failed".
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -266,6 +267,12 @@ check "the report takes the system's Segoe UI first" \
   bash -c 'pdffonts "$1" | grep -q DejaVuSerif && ! pdffonts "$1" | grep -q DejaVuSans' \
   - "$projects/segoe.pdf"
 rm -f "$fonts/segoeui.ttf" "$fonts/segoeuib.ttf"
+# Without Segoe UI, Arial comes next.
+cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$fonts/arial.ttf"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf "$fonts/arialbd.ttf"
+cli report "$projects_win\\Ωmega.tdn" -o "$projects_win\\arial.pdf" >/dev/null
+check "then the system's Arial" bash -c 'pdffonts "$1" | grep -q DejaVuSansMono' - "$projects/arial.pdf"
+rm -f "$fonts/arial.ttf" "$fonts/arialbd.ttf"
 update_installation
 timeout 120 "$wine" "$inst_win\\uninstall.exe" /S >>"$work/wine.log" 2>&1
 check "the uninstaller ran to its end" wait_for 120 uninstalled
