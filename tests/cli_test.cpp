@@ -707,7 +707,7 @@ TEST(cli_stage_options, sizes_figures_and_numbers) {
 
 TEST(cli_arguments, keep_every_character_of_the_system_arguments) {
 #ifdef Q_OS_WIN
-  GTEST_SKIP() << "Qt reads the wide command line there";
+  GTEST_SKIP() << "the wide command line is read there (the cli_program tests)";
 #else
   char program[] = "tridano-cli";
   char marked[] = "\xEF\xBB\xBFY";
