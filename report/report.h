@@ -39,10 +39,12 @@ struct report_input {
 // The longest file name, in UTF-8 bytes, that the file systems in use take
 // (255 bytes; 255 UTF-16 units on Windows, which such a name never exceeds).
 inline constexpr qsizetype file_name_limit = 255;
-// The longest name proposed for a report: the atomic save writes first to
-// "{name}.XXXXXX" beside it where the system has no unnamed temporary files
-// (Windows among them), and that name must fit too.
-inline constexpr qsizetype proposed_name_limit = file_name_limit - 7;
+// What the atomic save adds to a name for its temporary file beside it,
+// ".XXXXXX", where the system has no unnamed temporary files (Windows among
+// them).
+inline constexpr qsizetype save_suffix_length = 7;
+// The longest name proposed for a report: its temporary file's name must fit too.
+inline constexpr qsizetype proposed_name_limit = file_name_limit - save_suffix_length;
 
 // "Voltage Drop {project}.pdf": the name the save dialog and tridano-cli
 // report propose, with the project name cut short at a whole character where
