@@ -11,8 +11,11 @@
 #   4. the installed tridano.exe, started as the .tdn association says,
 #      opens the project named on its command line: its window shows the
 #      file's name;
-#   5. the update: update_driver.exe presses "Update Now" in the program's
-#      window against a local HTTPS server (certificate authority trusted
+#   5. downloads that must be refused (a tampered, cut-off or unsafe archive,
+#      a bad Content-Length, a signed file that is no ZIP) leave the
+#      installation as it was; then the update: update_driver.exe presses
+#      "Update Now" in the program's window against a local HTTPS server
+#      (certificate authority trusted
 #      through TRIDANO_UPDATE_CA_FILE) serving an archive of this build signed
 #      with TEST_KEY; Wine's own cmd.exe runs the update.bat that the program
 #      wrote, which replaces tridano.exe and _internal and starts the new
@@ -187,14 +190,70 @@ public_key=$(sed -n 2p "$work/test.pub")
 exec 3< <(python3 "$src/tests/update_server.py" "$pki/server.pem" "$pki/server.key" "$www" "$work/requests.log")
 server_pid=$!
 read -r -t 30 port <&3
-python3 - "$new_version" "https://localhost:$port/files/tridano-$new_version.zip" \
-  "$www/tridano-$new_version.zip.minisig" >"$www/version.json" <<'EOF'
+# announce PATH SIGNATURE_FILE: the manifest offers the new version at
+# https://localhost:PORT/PATH with that signature.
+announce() {
+  python3 - "$new_version" "https://localhost:$port/$1" "$2" >"$www/version.json" <<'EOF'
 import json, sys
 version, url, signature_file = sys.argv[1:4]
 print(json.dumps({"tridano": {"version": version, "url": url,
                               "signature": open(signature_file, encoding="utf-8").read()}}))
 EOF
+}
 cp "$build/tests/timeout.exe" "$WINEPREFIX/drive_c/windows/system32/timeout.exe"
+
+# Downloads that must be refused, each with the error box and with the
+# installation left as it was: nothing unpacked, no script, the program
+# unchanged. (The refused download itself stays as update.zip, on every
+# platform, until the next download or the uninstall.)
+sign() {
+  minisign -S -s "$test_key" -m "$1" -x "$1.minisig" -t "tridano $new_version" >>"$work/pki.log" 2>&1
+}
+zip_good=$www/tridano-$new_version.zip
+cp "$zip_good" "$www/tampered.zip"
+printf 'x' >>"$www/tampered.zip"
+cp "$zip_good.minisig" "$www/tampered.zip.minisig"
+echo "not an archive" >"$www/text.zip"
+sign "$www/text.zip"
+python3 - "$www/unsafe.zip" <<'EOF'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("tridano.exe", "x")
+    z.writestr("_internal/a.txt", "x")
+    z.writestr("../escaped.txt", "evil")
+EOF
+sign "$www/unsafe.zip"
+cp "$inst/tridano.exe" "$work/installed.exe"
+changes() { # what a refused download left or changed in the installation
+  local f
+  for f in update.bat temp_update ../escaped.txt; do
+    [ ! -e "$inst/$f" ] || printf '%s ' "$f"
+  done
+  cmp -s "$inst/tridano.exe" "$work/installed.exe" || printf 'tridano.exe '
+}
+refused() { # refused LABEL PATH SIGNATURE_FILE
+  announce "$2" "$3"
+  local out status
+  out=$(TRIDANO_UPDATE_URL="https://localhost:$port/files/version.json" \
+    TRIDANO_UPDATE_CA_FILE="Z:${pki//\//\\}\\ca.pem" \
+    timeout 180 "$wine" "Z:${build//\//\\}\\tests\\update_driver.exe" "$inst_win" "$public_key" 2>&1)
+  status=$?
+  echo "$out" >>"$work/driver.log"
+  check "$1: refused with the error box" \
+    bash -c '[ "$1" -eq 1 ] && [[ "$2" == *"update_driver: Error: Update failed: "* ]]' - "$status" "$out"
+  local changed
+  changed=$(changes)
+  check "$1: the installation is as it was (changed: $changed)" test -z "$changed"
+  wineserver -k 2>/dev/null
+  wine_idle
+  keep_session
+}
+refused "a tampered archive" "files/tampered.zip" "$www/tampered.zip.minisig"
+refused "a cut-off download" "truncated/tridano-$new_version.zip" "$zip_good.minisig"
+refused "a bad Content-Length" "badlength/tridano-$new_version.zip" "$zip_good.minisig"
+refused "a signed file that is no ZIP" "files/text.zip" "$www/text.zip.minisig"
+refused "an archive with an unsafe name" "files/unsafe.zip" "$www/unsafe.zip.minisig"
+announce "files/tridano-$new_version.zip" "$zip_good.minisig"
 manifest_requests() { grep -c '^/files/version.json$' "$work/requests.log" 2>/dev/null || echo 0; }
 # update_installation: "Update Now" in the installation at $inst_win, and
 # what update.bat leaves there.
