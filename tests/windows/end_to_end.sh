@@ -53,6 +53,7 @@ check() { # check NAME COMMAND...
   else
     echo "FAILED: $name"
     failed=$((failed + 1))
+    return 1
   fi
 }
 wait_for() { # wait_for SECONDS COMMAND...: true as soon as COMMAND holds
@@ -89,6 +90,10 @@ keep_session() {
 echo "--- a fresh Wine prefix"
 timeout 300 "$wine" wineboot -i >>"$work/wine.log" 2>&1
 wine_idle
+# From here on every program starts through the build's wine-run, in this
+# prefix: it starts again a program that Wine ended before it ran.
+export TRIDANO_WINEPREFIX=$WINEPREFIX
+wine=$build/wine-run
 keep_session
 
 echo "--- 1. silent install"
@@ -240,7 +245,8 @@ refused() { # refused LABEL PATH SIGNATURE_FILE
   status=$?
   echo "$out" >>"$work/driver.log"
   check "$1: refused with the error box" \
-    bash -c '[ "$1" -eq 1 ] && [[ "$2" == *"update_driver: Error: Update failed: "* ]]' - "$status" "$out"
+    bash -c '[ "$1" -eq 1 ] && [[ "$2" == *"update_driver: Error: Update failed: "* ]]' - "$status" "$out" ||
+    echo "  status $status: $out"
   local changed
   changed=$(changes)
   check "$1: the installation is as it was (changed: $changed)" test -z "$changed"
