@@ -6,8 +6,7 @@
 // unpacks the archive, writes update.bat, starts it with the system's
 // cmd.exe and ends its event loop, which ends this program with status 0.
 // A message box ends it with status 1 (its text on standard error), a run
-// that does not end within two minutes with status 99; either way once the
-// window's update worker has ended.
+// that does not end within two minutes with status 99.
 //
 // usage: update_driver INSTALLATION_FOLDER PUBLIC_KEY
 
@@ -21,14 +20,6 @@
 #include "app/dialogs.h"
 #include "app/tridano.h"
 #include "update/settings.h"
-
-// The update workers hold the window's gate while they run; besides them
-// only the window and its receiver do.
-struct window_probe {
-  static bool workers_done(const tridano& w) {
-    return !w.update_gate || w.update_gate.use_count() <= 2;
-  }
-};
 
 namespace {
 
@@ -86,10 +77,6 @@ int main(int argc, char** argv) {
   });
   guard.start(120000);
   const int status = QApplication::exec();
-  // The worker that posted the box or the hand-over is still ending: Wine can
-  // crash a process that ends under a running thread.
-  if (!QTest::qWaitFor([&] { return window_probe::workers_done(window); }, 30000))
-    std::fprintf(stderr, "update_driver: the update worker did not end\n");
   std::fflush(nullptr);
   std::_Exit(status);
 }
