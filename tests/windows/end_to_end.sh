@@ -236,12 +236,17 @@ changes() { # what a refused download left or changed in the installation
   done
   cmp -s "$inst/tridano.exe" "$work/installed.exe" || printf 'tridano.exe '
 }
+# press_update_now: update_driver.exe presses "Update Now" in the
+# installation at $inst_win, against the test's server and authority.
+press_update_now() {
+  TRIDANO_UPDATE_URL="https://localhost:$port/files/version.json" \
+    TRIDANO_UPDATE_CA_FILE="Z:${pki//\//\\}\\ca.pem" \
+    timeout 180 "$wine" "Z:${build//\//\\}\\tests\\update_driver.exe" "$inst_win" "$public_key"
+}
 refused() { # refused LABEL PATH SIGNATURE_FILE
   announce "$2" "$3"
   local out status
-  out=$(TRIDANO_UPDATE_URL="https://localhost:$port/files/version.json" \
-    TRIDANO_UPDATE_CA_FILE="Z:${pki//\//\\}\\ca.pem" \
-    timeout 180 "$wine" "Z:${build//\//\\}\\tests\\update_driver.exe" "$inst_win" "$public_key" 2>&1)
+  out=$(press_update_now 2>&1)
   status=$?
   echo "$out" >>"$work/driver.log"
   # Wine now and then crashes (status 128 and above) a program as it ends;
@@ -270,10 +275,7 @@ update_installation() {
   echo "old" >"$inst/_internal/old-version.txt"
   local requests_before driver_status
   requests_before=$(manifest_requests)
-  TRIDANO_UPDATE_URL="https://localhost:$port/files/version.json" \
-    TRIDANO_UPDATE_CA_FILE="Z:${pki//\//\\}\\ca.pem" \
-    timeout 180 "$wine" "Z:${build//\//\\}\\tests\\update_driver.exe" "$inst_win" "$public_key" \
-    >>"$work/driver.log" 2>&1
+  press_update_now >>"$work/driver.log" 2>&1
   driver_status=$?
   # A crash of Wine as the driver ends (see above) comes after the hand-over:
   # the checks below tell whether update.bat was started.
