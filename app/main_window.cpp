@@ -188,6 +188,7 @@ void main_window::build_sidebar() {
   };
   hooks.run = [this](const std::function<void()>& reaction) { guarded(reaction); };
   form_panel = new panel::input_panel(cables, formation_picture_path(), std::move(hooks));
+  build_circuit_group();
   build_conditions_group();
   sidebar->setWidget(form_panel);
   grid->addWidget(sidebar, 0, 0, 2, 1);
@@ -383,6 +384,7 @@ void main_window::add_stage() {
   const std::optional<int> at = first_selected_row();
   calc::stage_extras extras = at ? stages.at(*at).stage.extras() : calc::stage_extras{};
   extras.conditions = *conditions;
+  extras.load = load_to_keep(extras.load);
   stage.set_extras(extras);
   if (at) {
     record(new stage_command(history_scope_of(), stages.at(*at).id, std::move(stage),
@@ -414,6 +416,8 @@ void main_window::load_selected_to_entries() {
   form_panel->fill_from(calc::copy_of_row(stages.at(*row).stage));
   conditions_panel->set_conditions(
       calc::conditions_of(stages.at(*row).stage, model->ratings().defaults()));
+  circuit_panel->set_load(
+      stages.at(*row).stage.extras().load.value_or(calc::load_type::other_uses));
 }
 
 void main_window::handle_click(int y) {

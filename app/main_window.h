@@ -35,6 +35,7 @@
 #include "calc/totals.h"
 #include "common/result.h"
 #include "common/version.h"
+#include "panel/circuit_group.h"
 #include "panel/conditions_group.h"
 #include "panel/input_panel.h"
 #include "project/project_context.h"
@@ -145,6 +146,22 @@ class main_window : public QWidget {
   result<std::optional<calc::installation_conditions>, QString> conditions_to_keep() const;
   // Shows the project's default conditions in the group and rates by them.
   void use_default_conditions();
+  // --- the circuit (app/main_window_circuit.cpp)
+  // The panel's "Circuit" group: the next stage's load type and the
+  // project's supply, placed above the installation group.
+  void build_circuit_group();
+  // The load type a stage added now keeps, given what the row it replaces
+  // kept (none for a new row): that row's own when the group shows the load
+  // type it stands for, else the group's, none for "Other uses" (the load
+  // type of a stage without one).
+  std::optional<calc::load_type> load_to_keep(std::optional<calc::load_type> kept) const;
+  // A pick of a supply: the project's supply as one step of the history
+  // (none kept for the public low-voltage supply); every point's limit follows.
+  void change_supply(calc::supply picked);
+  // After the project's extra data changed (a load, a change of supply,
+  // their undo): the points' limits, the defaults the rows are rated by and
+  // the supply shown follow it.
+  void follow_project_extras();
   // Makes the group's conditions the project's defaults (none kept when
   // they are the tables' reference conditions), and rates by them.
   void make_default_conditions();
@@ -296,6 +313,7 @@ class main_window : public QWidget {
   QGridLayout* grid = nullptr;
   panel::input_panel* form_panel = nullptr;
   panel::conditions_group* conditions_panel = nullptr;
+  panel::circuit_group* circuit_panel = nullptr;
   std::unique_ptr<stage_table_model> model;
   stage_table_view* table_view = nullptr;
   QLabel* total_label = nullptr;

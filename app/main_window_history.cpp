@@ -64,7 +64,7 @@ main_window::project_face main_window::swap_face(project_face next) {
   if (next.extras) {
     shown.extras = project_extras;
     project_extras = std::move(*next.extras);
-    apply_project_limits();
+    follow_project_extras();
   }
   setWindowTitle(next.title);
   return shown;

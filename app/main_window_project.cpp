@@ -83,10 +83,11 @@ void main_window::apply_project(project::project_data opened, const QString& tit
     face->panel = project_face::choices{c.project_name, project::choices_of(c)};
     face->extras = c.extras;
   }
-  use_default_conditions();
   record(new swap_rows_command(
       history_scope_of(), stages.make_rows(std::move(opened.rows)),
       [this, face] { *face = swap_face(std::move(*face)); }, step));
+  // The group shows the defaults of the project now shown.
+  use_default_conditions();
 }
 
 void main_window::check_for_opened_file() {

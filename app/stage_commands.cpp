@@ -76,3 +76,6 @@ void stage_command::swap() {
   if (at >= 0) other_ = scope_.stages.swap_stage(at, std::move(other_));
   scope_.changed();
 }
+
+project_command::project_command(std::function<void()> swap, const QString& text)
+    : QUndoCommand(text), swap_(std::move(swap)) {}

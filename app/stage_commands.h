@@ -85,3 +85,15 @@ class stage_command : public QUndoCommand {
   calc::row_id id_;
   calc::stage_record other_;
 };
+
+// Changes the project besides its rows (its supply): doing and undoing both
+// run `swap`, which shows what the command holds and keeps what was shown.
+class project_command : public QUndoCommand {
+ public:
+  project_command(std::function<void()> swap, const QString& text);
+  void redo() override { swap_(); }
+  void undo() override { swap_(); }
+
+ private:
+  std::function<void()> swap_;
+};

@@ -17,9 +17,9 @@ namespace {
 // The window with the state that undo brings back.
 class history_window_test : public project_window_test {
  protected:
-  // The title, the totals line and the rows.
+  // The title, the totals line, the project's supply and the rows.
   QStringList rows_state() const {
-    QStringList s{w->windowTitle(), label("total_label")->text()};
+    QStringList s{w->windowTitle(), label("total_label")->text(), shown("opt_supply")};
     for (int row = 0; row < row_count(); ++row) s << shown_row(row).join(u'|');
     return s;
   }
@@ -52,6 +52,7 @@ class history_test : public history_window_test,
     type(field("ent_len"), QStringLiteral("80"));
     button("add_btn")->click();
   }
+  void change_supply() { pick(box("opt_supply"), QStringLiteral("Private supply")); }
   void delete_first() {
     click_row(0);
     button("delete_btn")->click();
@@ -126,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       history_case{"delete", &history_test::delete_first},
                       history_case{"delete_every_row", &history_test::delete_both},
                       history_case{"reset", &history_test::reset_all},
+                      history_case{"change_supply", &history_test::change_supply},
                       history_case{"load", &history_test::load_other, true},
                       history_case{"load_rows_alone", &history_test::load_rows_alone, true}),
     [](const ::testing::TestParamInfo<history_case>& c) { return c.param.name; });

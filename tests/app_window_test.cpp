@@ -137,8 +137,9 @@ TEST_F(window_test, add_button_is_in_sight_at_the_start_up_size) {
 TEST_F(window_test, every_field_fits_the_width_of_the_side_panel) {
   auto* sidebar = find<QScrollArea>("sidebar");
   const int width = sidebar->viewport()->width();
-  for (const char* name : {"ent_project", "ent_volt", "opt_phase", "opt_csa", "ent_mv_amp",
-                           "ent_runs", "opt_method", "opt_arrangement", "opt_figure_source"}) {
+  for (const char* name :
+       {"ent_project", "ent_volt", "opt_phase", "opt_csa", "ent_mv_amp", "ent_runs",
+        "opt_load_type", "opt_supply", "opt_method", "opt_arrangement", "opt_figure_source"}) {
     auto* field = w->findChild<QWidget*>(QLatin1String(name));
     ASSERT_NE(field, nullptr) << name;
     const int right = field->mapTo(sidebar->viewport(), QPoint(field->width(), 0)).x();
