@@ -3,6 +3,7 @@
 #include "calc/drop_sense.h"
 #include "calc/stage.h"
 #include "calc/totals.h"
+#include "cli/circuit_options.h"
 #include "cli/commands.h"
 #include "cli/condition_options.h"
 #include "cli/stage_options.h"
@@ -13,12 +14,14 @@ namespace cli {
 namespace {
 
 const char* const add_usage =
-    "usage: tridano-cli add FILE [stage options] [condition options] [--project NAME]\n";
+    "usage: tridano-cli add FILE [stage options] [condition options] [--load-type TYPE]\n"
+    "                       [--supply KIND] [--project NAME]\n";
 const QString project_option = QStringLiteral("project");
 
 std::vector<option> add_options() {
   std::vector<option> options = stage_options(choice_source::project_file);
   for (const option& o : condition_options()) options.push_back(o);
+  for (const option& o : circuit_options(circuit_source::project_file)) options.push_back(o);
   options.push_back({{project_option},
                      QStringLiteral("NAME"),
                      QStringLiteral("the project name to save (default: the file's)")});
@@ -35,7 +38,9 @@ void print_help(const std::vector<option>& options, QTextStream& out) {
          "with.\n"
          "Nothing is written when the file cannot be loaded or the stage cannot be computed.\n"
          "A condition option gives the stage installation conditions of its own, the others\n"
-         "taken from the project's defaults; without one the stage is rated under the defaults.\n\n"
+         "taken from the project's defaults; without one the stage is rated under the defaults.\n"
+         "--load-type keeps the stage's load type (lighting) and --supply the project's supply,\n"
+         "which choose the drop limit at every point.\n\n"
       << options_help(options);
 }
 
@@ -48,13 +53,11 @@ result<project::project_data, QString> open_project(const QString& file) {
 
 // Computes the stage, appends it and forms the totals with it; the failure is
 // the message box the window shows for it.
-result<calc::totals_line, message> append_stage(
-    const calc::form_values& values, const std::optional<calc::installation_conditions>& conditions,
-    std::vector<calc::stage_record>& rows) {
+result<calc::totals_line, message> append_stage(const calc::form_values& values,
+                                                calc::stage_extras extras,
+                                                std::vector<calc::stage_record>& rows) {
   auto row = calc::compute_stage(values);
   if (!row) return failed{row.error()};
-  calc::stage_extras extras;
-  extras.conditions = conditions;
   rows.emplace_back(std::move(row).value(), extras);
   auto totals = calc::update_total(rows);
   if (!totals) return failed{unexpected_error(totals.error().reason)};
@@ -108,7 +111,13 @@ int run_add(const QStringList& args, streams io) {
     if (!given) return usage_error("add", given.error(), io);
     conditions = *given;
   }
-  auto totals = append_stage(*values, conditions, data.rows);
+  const auto circuit = circuit_values(*line);
+  if (!circuit) return usage_error("add", circuit.error(), io);
+  // Other uses is the load type of a stage without one: such a stage keeps none.
+  calc::stage_extras extras;
+  extras.conditions = conditions;
+  if (circuit->load == calc::load_type::lighting) extras.load = circuit->load;
+  auto totals = append_stage(*values, extras, data.rows);
   if (!totals) {
     io.err << totals.error().title << ": " << totals.error().text << "\n";
     return 1;
@@ -121,6 +130,13 @@ int run_add(const QStringList& args, streams io) {
   // data it held.
   project::project_context context = project::context_from_choices(name, *values);
   if (data.context) context.extras = data.context->extras;
+  // A supply given that differs from the project's is kept; none for the
+  // public one, the supply of a project without one.
+  if (circuit->supply && *circuit->supply != context.extras.limits().supply) {
+    context.extras.supply = *circuit->supply == calc::supply::public_low_voltage
+                                ? std::nullopt
+                                : std::optional(*circuit->supply);
+  }
   auto saved = project::save_project_stages(file, context, data.rows);
   if (!saved) {
     io.err << project::save_failure_text(saved.error()) << "\n";

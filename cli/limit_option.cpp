@@ -10,8 +10,8 @@ const option& limit_option() {
       QStringLiteral("PCT"),
       QStringLiteral("the project's own drop limit in %, for every point (default: each\n"
                      "point's limit by IEC 60364-5-52 Annex G: 3 % lighting, 5 % other\n"
-                     "uses from a public low-voltage supply, +0.005 % per metre of route\n"
-                     "beyond 100 m, at most +0.5 %)")};
+                     "uses from a public low-voltage supply, 6 % and 8 % from a private one,\n"
+                     "+0.005 % per metre of route beyond 100 m, at most +0.5 %)")};
   return limit;
 }
 

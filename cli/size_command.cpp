@@ -9,6 +9,7 @@
 #include "calc/row_form.h"
 #include "calc/size_suggestion.h"
 #include "calc/stage_rating.h"
+#include "cli/circuit_options.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/condition_options.h"
@@ -38,6 +39,7 @@ std::vector<option> size_options() {
                      QStringLiteral("with FILE: the stage of row N (from 1), and the drop "
                                     "where it starts")});
   for (const option& o : condition_options()) options.push_back(o);
+  for (const option& o : circuit_options(circuit_source::stage)) options.push_back(o);
   options.push_back(limit_option());
   options.push_back({{upstream_option},
                      QStringLiteral("PCT"),
@@ -73,7 +75,8 @@ void print_help(const std::vector<option>& options, QTextStream& out) {
          "size is tried. With FILE (\"-\": standard input) the stage is the project's row N, or\n"
          "the row ending at POINT, and the drop before it is the drop the network reaches\n"
          "where it starts, its conditions the row's own (else the project's defaults); stage and\n"
-         "condition options given beside it replace the row's values.\n\n"
+         "condition options given beside it replace the row's values; --load-type and --supply\n"
+         "replace the row's load type and the project's supply for the stage's limit.\n\n"
       << options_help(options)
       << "\nExit status: 0 a size meets both rules, 1 no size in the table does, the stage cannot "
          "be\n"
@@ -221,8 +224,12 @@ result<sized_stage, stage_failure> stage_on_line(const command_line& line) {
   if (!upstream) return failed{stage_failure{2, upstream.error()}};
   const auto conditions = condition_values(line, calc::installation_conditions{});
   if (!conditions) return failed{stage_failure{2, conditions.error()}};
-  return sized_stage{
-      *values, calc::upstream_of(*upstream), calc::load_type::other_uses, {}, *conditions};
+  const auto circuit = circuit_values(line);
+  if (!circuit) return failed{stage_failure{2, circuit.error()}};
+  calc::limit_settings limits;
+  limits.supply = circuit->supply.value_or(calc::supply::public_low_voltage);
+  return sized_stage{*values, calc::upstream_of(*upstream),
+                     circuit->load.value_or(calc::load_type::other_uses), limits, *conditions};
 }
 
 // The row that --row or --to names (one of them is given).
@@ -279,6 +286,11 @@ result<sized_stage, stage_failure> stage_in_file(const command_line& line, const
       condition_values(line, calc::conditions_of(record, context.extras.conditions()));
   if (!conditions) return failed{stage_failure{2, conditions.error()}};
   out.conditions = *conditions;
+  // What the options give over the row's load type and the project's supply;
+  // the network up to the row keeps the project's.
+  const auto circuit = circuit_values(line);
+  if (!circuit) return failed{stage_failure{2, circuit.error()}};
+  if (circuit->load) out.load = *circuit->load;
 
   const calc::network net = calc::evaluate_network(loaded->rows, out.limits);
   const auto upstream = calc::upstream_at(net, loaded->rows, *row);
@@ -291,6 +303,7 @@ result<sized_stage, stage_failure> stage_in_file(const command_line& line, const
                                             : net.issues[static_cast<std::size_t>(issue)].reason)}};
   }
   out.upstream = *upstream;
+  if (circuit->supply) out.limits.supply = *circuit->supply;
   return out;
 }
 

@@ -1689,6 +1689,125 @@ TEST(cli_size, a_stage_of_the_project_with_the_drop_where_it_starts) {
   }
 }
 
+// Without a file the stage's load type and the supply come from the options:
+// the limit at its To point is Annex G's for them, an own limit over both.
+TEST(cli_size, the_load_type_and_the_supply_choose_the_limit) {
+  struct limit_case {
+    const char* name;
+    QStringList options;
+    double limit;
+  };
+  const limit_case cases[] = {
+      {"other uses from a public supply by default", {}, 5},
+      {"lighting", {"--load-type", "lighting"}, 3},
+      {"other uses from a private supply", {"--supply", "private"}, 8},
+      {"lighting from a private supply", {"--load-type", "Lighting", "--supply", "PRIVATE"}, 6},
+      {"the window's texts", {"--load-type", "Other uses", "--supply", "Private supply"}, 8},
+      {"other uses given", {"--load-type", "other-uses", "--supply", "public"}, 5},
+      {"an own limit over both", {"--load-type", "lighting", "--limit", "4"}, 4},
+  };
+  for (const limit_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 20 m of route: no allowance
+    const auto r = run_cli(split_args("size --power 8 --length 20 --json") + c.options);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(parse_object(r.out)["limit"].toDouble(), c.limit);
+  }
+  // The allowance beyond 100 m comes on top: 3 % + 50 m x 0.005 %.
+  auto r = run_cli(split_args("size --power 8 --length 150 --load-type lighting"));
+  EXPECT_TRUE(r.out.contains(QStringLiteral(", limit 3.25 %, "))) << r.out.toStdString();
+
+  const std::pair<QStringList, const char*> refused[] = {
+      {{"--load-type", "street"},
+       "tridano-cli size: option --load-type: \"street\" is not \"lighting\" or \"other-uses\""},
+      {{"--load-type", ""}, "tridano-cli size: option --load-type: \"\" is not"},
+      {{"--supply", "mains"},
+       "tridano-cli size: option --supply: \"mains\" is not \"public\" or \"private\""},
+  };
+  for (const auto& [options, err] : refused) {
+    r = run_cli(split_args("size --power 8") + options);
+    EXPECT_EQ(r.status, 2) << options.join(' ').toStdString();
+    EXPECT_TRUE(r.err.startsWith(QString::fromUtf8(err))) << r.err.toStdString();
+  }
+}
+
+// With a file the row's load type and the project's supply, which the options replace.
+TEST(cli_size, the_options_replace_the_row_s_load_type_and_the_project_s_supply) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString plant = write_plant(dir);
+  // The lighting circuit's route is 165 m: 65 m beyond 100 m add 0.325 %. The
+  // JSON gives the limit as shown, to hundredths.
+  constexpr double shown = 0.005 + 1e-9;
+  const auto limit_of = [&](const QStringList& options) {
+    const auto r = run_cli(QStringList{"size", plant, "--to", "Lighting", "--json"} + options);
+    EXPECT_EQ(r.err, QString());
+    return parse_object(r.out)["limit"].toDouble();
+  };
+  EXPECT_NEAR(limit_of({}), 5.325, shown);
+  EXPECT_NEAR(limit_of({"--load-type", "lighting"}), 3.325, shown);
+  EXPECT_NEAR(limit_of({"--supply", "private"}), 8.325, shown);
+  // The file's own: a lighting row in a project of a private supply, 120 m
+  // of route to SDB-2 and half its 10 m loop.
+  auto r = run_cli({"add", plant, "--from", "SDB-2", "--to", "Lamp", "--phase", "1-Phase",
+                    "--voltage", "230", "--power", "1", "--length", "10", "--load-type", "lighting",
+                    "--supply", "private"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  r = run_cli({"size", plant, "--to", "Lamp", "--json"});
+  EXPECT_NEAR(parse_object(r.out)["limit"].toDouble(), 6.125, shown);
+}
+
+// "add" keeps the load type given with the stage and the supply given with
+// the project; other uses and the public supply are what a file without
+// them means, and a file given neither stays as before.
+TEST(cli_add, keeps_the_load_type_and_the_supply_given) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("circuit.tdn"));
+  const auto add = [&](const QStringList& options) {
+    return run_cli(QStringList{"add", path, "--power", "10", "--length", "10"} + options);
+  };
+  auto r = add({"--to", "Motor"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(file.readAll().contains("format_version"));
+  file.close();
+
+  r = add({"--from", "Motor", "--to", "Lamp", "--load-type", "lighting", "--supply", "private"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  r = add({"--from", "Motor", "--to", "Socket", "--load-type", "other-uses"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  auto loaded = project::load_project_file(path);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+  ASSERT_EQ(loaded->rows.size(), 3u);
+  EXPECT_TRUE(loaded->rows[0].extras().empty());
+  EXPECT_EQ(loaded->rows[1].extras().load, calc::load_type::lighting);
+  EXPECT_TRUE(loaded->rows[2].extras().empty());
+  EXPECT_EQ(loaded->context->extras.supply, calc::supply::private_supply);  // kept without --supply
+
+  // A refused value writes nothing; the public supply again keeps none.
+  r = add({"--to", "Spare", "--supply", "grid"});
+  EXPECT_EQ(r.status, 2);
+  r = add({"--from", "Motor", "--to", "Spare", "--supply", "public"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  loaded = project::load_project_file(path);
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_EQ(loaded->rows.size(), 4u);
+  EXPECT_FALSE(loaded->context->extras.supply.has_value());
+
+  const QString help = run_cli({"add", "--help"}).out;
+  EXPECT_TRUE(
+      help.contains(QStringLiteral("(default: \"other-uses\", kept as a stage without a "
+                                   "load type)")))
+      << help.toStdString();
+  EXPECT_TRUE(help.contains(QStringLiteral("default: the file's supply")));
+  const QString size_help = run_cli({"size", "--help"}).out;
+  EXPECT_TRUE(
+      size_help.contains(QStringLiteral("(default: \"other-uses\"; with FILE: the row's)")));
+  EXPECT_TRUE(size_help.contains(QStringLiteral("default: \"public\"; with FILE: the project's")));
+}
+
 TEST(cli_help, add_says_where_each_choice_comes_from) {
   const QString add = run_cli({"add", "--help"}).out;
   EXPECT_FALSE(add.contains(QStringLiteral("(default)"))) << add.toStdString();
