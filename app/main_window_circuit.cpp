@@ -2,6 +2,8 @@
 // supply, what a new stage keeps, and the project's supply as a step of the
 // history.
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "app/main_window.h"
 
@@ -21,13 +23,17 @@ std::optional<calc::load_type> main_window::load_to_keep(
 
 void main_window::change_supply(calc::supply picked) {
   if (picked == project_extras.limits().supply) return;
-  auto face = std::make_shared<project_face>();
-  face->title = windowTitle();
-  face->extras = project_extras;
-  face->extras->supply =
-      picked == calc::supply::public_low_voltage ? std::nullopt : std::optional(picked);
-  record(new project_command([this, face] { *face = swap_face(std::move(*face)); },
-                             QStringLiteral("Change Supply")));
+  // The command swaps the supply alone: what the project is given outside
+  // the history (an own limit, default conditions, a title block) stays
+  // through its undo and redo.
+  auto other = std::make_shared<std::optional<calc::supply>>(
+      picked == calc::supply::public_low_voltage ? std::nullopt : std::optional(picked));
+  record(new project_command(
+      [this, other] {
+        std::swap(project_extras.supply, *other);
+        follow_project_extras();
+      },
+      QStringLiteral("Change Supply")));
 }
 
 void main_window::follow_project_extras() {

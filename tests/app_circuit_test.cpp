@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 
 #include "app/network_points_model.h"
 #include "app/network_window.h"
@@ -173,6 +175,41 @@ TEST_F(circuit_test, a_change_of_supply_holds_every_point_to_its_limits_and_is_u
   EXPECT_EQ(shown("opt_supply"), QStringLiteral("Public low-voltage supply"));
   EXPECT_TRUE(boxes.shown.empty())
       << (boxes.shown.empty() ? std::string() : boxes.shown.front().text.toStdString());
+}
+
+// The undo of a change of supply takes back the supply alone: what the
+// project was given since, outside the history (an own limit typed in the
+// network window, the project's default conditions), stays.
+TEST_F(circuit_test, the_undo_of_a_change_of_supply_keeps_what_was_set_since) {
+  make_circuit();
+  pick(box("opt_supply"), QStringLiteral("Private supply"));
+  network_window* net = open_network();
+  ASSERT_NE(net, nullptr);
+  QLineEdit& own = *net->limit_field();
+  own.setFocus();
+  QTest::keyClicks(&own, QStringLiteral("4"));
+  settle();
+  EXPECT_TRUE(held_to(1, "4.00")) << verdict(1).toStdString();
+  type(field("ent_grouped"), QStringLiteral("3"));
+  button("default_conditions_btn")->click();
+  settle();
+
+  press(Qt::Key_Z);
+  EXPECT_EQ(shown("opt_supply"), QStringLiteral("Public low-voltage supply"));
+  EXPECT_EQ(own.text(), QStringLiteral("4"));
+  EXPECT_TRUE(held_to(0, "4.00")) << verdict(0).toStdString();
+  EXPECT_TRUE(held_to(1, "4.00")) << verdict(1).toStdString();
+  const QString path = save("own_limit.tdn");
+  const auto saved = project::load_project_file(path);
+  ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
+  EXPECT_FALSE(saved->context->extras.supply.has_value());
+  EXPECT_EQ(saved->context->extras.own_limit_percent, 4.0);
+  ASSERT_TRUE(saved->context->extras.default_conditions.has_value());
+  EXPECT_EQ(saved->context->extras.default_conditions->circuits, 3);
+
+  press(Qt::Key_Y);
+  EXPECT_EQ(shown("opt_supply"), QStringLiteral("Private supply"));
+  EXPECT_TRUE(held_to(1, "4.00")) << verdict(1).toStdString();
 }
 
 // A project whose file holds no extra data is saved as it was, and one that
