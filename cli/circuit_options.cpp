@@ -40,9 +40,9 @@ std::vector<option> circuit_options(circuit_source from) {
       {{supply_name},
        QStringLiteral("KIND"),
        QStringLiteral("where the installation takes its power from: \"public\" (a public\n"
-                      "low-voltage supply) or \"private\" (") +
-           (adding ? QStringLiteral("default: the file's supply, \"public\" in a\nnew file; "
-                                    "a supply given is saved with the project")
+                      "low-voltage supply) or \"private\"\n(") +
+           (adding ? QStringLiteral("default: the file's supply, \"public\" in a new file; "
+                                    "a supply given\nis saved with the project")
                    : QStringLiteral("default: \"public\"; with FILE: the project's")) +
            QStringLiteral(")")},
   };

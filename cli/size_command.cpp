@@ -61,10 +61,10 @@ std::vector<option> size_options() {
 }
 
 void print_help(const std::vector<option>& options, QTextStream& out) {
-  out << "usage: tridano-cli size [options] [conditions] [--limit PCT] [--upstream PCT] [--json]\n"
-         "       tridano-cli size FILE (--row N | --to POINT) [options] [conditions] [--limit "
-         "PCT]\n"
-         "                        [--json]\n\n"
+  out << "usage: tridano-cli size [options] [conditions] [--load-type TYPE] [--supply KIND]\n"
+         "                        [--limit PCT] [--upstream PCT] [--json]\n"
+         "       tridano-cli size FILE (--row N | --to POINT) [options] [conditions]\n"
+         "                        [--load-type TYPE] [--supply KIND] [--limit PCT] [--json]\n\n"
          "Computes the stage as \"ADD / Update\" does once for every size the cable table holds\n"
          "for its core type and material (with the table's figure for its insulation and\n"
          "formation), rates each size's cable under the installation conditions, and names\n"
@@ -75,8 +75,13 @@ void print_help(const std::vector<option>& options, QTextStream& out) {
          "size is tried. With FILE (\"-\": standard input) the stage is the project's row N, or\n"
          "the row ending at POINT, and the drop before it is the drop the network reaches\n"
          "where it starts, its conditions the row's own (else the project's defaults); stage and\n"
-         "condition options given beside it replace the row's values; --load-type and --supply\n"
-         "replace the row's load type and the project's supply for the stage's limit.\n\n"
+         "condition options given beside it replace the row's values.\n"
+         "The limit at the To point (unless --limit gives one) is IEC 60364-5-52 Annex G's for\n"
+         "the stage's load type and the supply, with its allowance for the route beyond 100 m.\n"
+         "Without FILE the stage counts as \"other uses\" from a public low-voltage supply unless\n"
+         "--load-type and --supply say otherwise, and its route is its own length (half of it\n"
+         "for 1-Phase); with FILE the load type is the row's and the supply the project's\n"
+         "(--load-type and --supply replace them), and the route runs from the source.\n\n"
       << options_help(options)
       << "\nExit status: 0 a size meets both rules, 1 no size in the table does, the stage cannot "
          "be\n"

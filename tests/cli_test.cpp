@@ -1806,6 +1806,12 @@ TEST(cli_add, keeps_the_load_type_and_the_supply_given) {
   EXPECT_TRUE(
       size_help.contains(QStringLiteral("(default: \"other-uses\"; with FILE: the row's)")));
   EXPECT_TRUE(size_help.contains(QStringLiteral("default: \"public\"; with FILE: the project's")));
+  // Without a file the limit is that of other uses from a public supply, and the help says so.
+  EXPECT_TRUE(size_help.contains(
+      QStringLiteral("Without FILE the stage counts as \"other uses\" from a public low-voltage "
+                     "supply unless\n--load-type and --supply say otherwise")))
+      << size_help.toStdString();
+  EXPECT_TRUE(size_help.section(u'\n', 0, 0).contains(QStringLiteral("[--load-type TYPE]")));
 }
 
 TEST(cli_help, add_says_where_each_choice_comes_from) {
