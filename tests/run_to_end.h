@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 struct options {
   QString working_dir = {};
-  QByteArray input = {};                      // written to standard input, which is then closed
+  QByteArray input = {};                        // written to standard input, which is then closed
   std::function<void(QProcess&)> prepare = {};  // called on each new QProcess before its start
   std::chrono::milliseconds limit = 60s;
 };
@@ -61,9 +61,10 @@ inline qint64 wine_errors_size() {
 inline void note_started_again(const QString& program, const QStringList& args,
                                const QString& how) {
   const QString name = program.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
-  const QByteArray line = QStringLiteral("test: Wine failed to set up %1%2 (%3); started it again\n")
-                              .arg(name, args.isEmpty() ? QString() : u' ' + args.join(u' '), how)
-                              .toUtf8();
+  const QByteArray line =
+      QStringLiteral("test: Wine failed to set up %1%2 (%3); started it again\n")
+          .arg(name, args.isEmpty() ? QString() : u' ' + args.join(u' '), how)
+          .toUtf8();
   std::fputs(line.constData(), stderr);
   std::fflush(stderr);
   QFile log(qEnvironmentVariable("TRIDANO_WINE_RESTARTS"));
