@@ -26,6 +26,10 @@ struct options {
   QByteArray input = {};                        // written to standard input, which is then closed
   std::function<void(QProcess&)> prepare = {};  // called on each new QProcess before its start
   std::chrono::milliseconds limit = 60s;
+  // Wine fails to set a process up before it has even reached its server,
+  // within tens of milliseconds, as wine-run reckons: a start that took
+  // longer has run, whatever Wine said.
+  std::chrono::milliseconds wine_setup = 100ms;
 };
 
 struct ended {
@@ -73,12 +77,16 @@ inline void note_started_again(const QString& program, const QStringList& args,
 }
 
 // Starts `program` with `args` and waits for it to end, at most
-// `o.limit`; under Wine up to two more times when Wine failed to set it up.
+// `o.limit`; under Wine up to two more times when Wine failed to set it up:
+// the start failed, or the program ended with Wine's status 1, within
+// `o.wine_setup`, and Wine's line came since it was started. A program that
+// succeeded is never started again.
 inline ended run(const QString& program, const QStringList& args, const options& o = {}) {
   const QString pattern = qEnvironmentVariable("TRIDANO_WINE_NOT_SET_UP");
   const QRegularExpression not_set_up(pattern);
   for (int attempt = 1;; ++attempt) {
     const qint64 before = wine_errors_size();
+    const auto start = std::chrono::steady_clock::now();
     QProcess p;
     if (!o.working_dir.isEmpty()) p.setWorkingDirectory(o.working_dir);
     if (o.prepare) o.prepare(p);
@@ -93,7 +101,9 @@ inline ended run(const QString& program, const QStringList& args, const options&
     if (e.finished && p.exitStatus() == QProcess::NormalExit) e.status = p.exitCode();
     e.out = p.readAllStandardOutput();
     e.err = p.readAllStandardError();
-    if (e.status == 0 || pattern.isEmpty() || attempt == 3 ||
+    const bool failed_at_once = (!started || (e.finished && e.status == 1)) &&
+                                std::chrono::steady_clock::now() - start < o.wine_setup;
+    if (!failed_at_once || pattern.isEmpty() || attempt == 3 ||
         !has_line(wine_errors_since(before), not_set_up))
       return e;
     note_started_again(program, args,

@@ -1,7 +1,8 @@
 // The tests' helper for running a program (run_to_end.h): a start is made
-// again only when Wine's line about a process it failed to set up came with
-// it, at most twice, and each start made again is noted. A script (sh, or
-// cmd.exe on Windows) plays the program and Wine's part in writing that line.
+// again only when it failed at once and Wine's line about a process it failed
+// to set up came with it, at most twice, and each start made again is noted.
+// A script (sh, or cmd.exe on Windows) plays the program and Wine's part in
+// writing that line.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "test_names.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 const QByteArray not_set_up =
     "^([0-9a-f]+:)*err:virtual:virtual_alloc_first_teb wine: failed to map the shared user "
@@ -64,30 +68,34 @@ struct start_case {
   int starts;
   int status;
   int noted;
+  int failed_status = 1;                        // how a failing start ends
+  std::chrono::milliseconds wine_setup = 2min;  // a start within this failed at once
 };
 
 void PrintTo(const start_case& c, std::ostream* os) { *os << c.name; }
 
 // The program: it notes each start in "starts"; a failing start writes
-// `said` to "errors" and ends with status 1, the others print "ran".
+// `said` to "errors" and ends with `failed_status`, the others print "ran".
 struct program {
   QString path;
   QStringList args;
 };
 program write_program(const QString& dir, const start_case& c) {
   const QByteArray said = QByteArray::fromStdString(c.said);
+  const QByteArray failed_status = QByteArray::number(c.failed_status);
 #ifdef _WIN32
   write_file(dir + "/program.bat", "@echo off\r\necho x>>starts\r\n" +
                                        QByteArray(c.always ? "" : "if exist first goto ran\r\n") +
-                                       "echo x>first\r\necho " + said + ">>errors\r\nexit 1\r\n" +
-                                       ":ran\r\necho ran\r\n");
+                                       "echo x>first\r\necho " + said + ">>errors\r\nexit " +
+                                       failed_status + "\r\n" + ":ran\r\necho ran\r\n");
   return {QDir(qEnvironmentVariable("SystemRoot")).filePath(QStringLiteral("System32/cmd.exe")),
           {QStringLiteral("/c"), QStringLiteral("program.bat")}};
 #else
   write_file(dir + "/program",
              "#!/bin/sh\necho x >> starts\n" +
                  QByteArray(c.always ? "" : "if [ -e first ]; then echo ran; exit 0; fi\n") +
-                 "touch first\nprintf '%s\\n' '" + said + "' >> errors\nexit 1\n");
+                 "touch first\nprintf '%s\\n' '" + said + "' >> errors\nexit " + failed_status +
+                 "\n");
   QFile::setPermissions(dir + "/program", QFile::ReadOwner | QFile::ExeOwner);
   return {dir + "/program", {}};
 #endif
@@ -108,10 +116,11 @@ TEST_P(run_to_end_starts, again_only_after_wines_line) {
   const scoped_variable rule("TRIDANO_WINE_NOT_SET_UP", not_set_up);
   const program p = write_program(dir.path(), c);
 
-  const run_to_end::ended e = run_to_end::run(p.path, p.args, {.working_dir = dir.path()});
+  const run_to_end::ended e =
+      run_to_end::run(p.path, p.args, {.working_dir = dir.path(), .wine_setup = c.wine_setup});
   EXPECT_TRUE(e.finished);
   EXPECT_EQ(e.status, c.status);
-  if (c.status == 0) {
+  if (c.status == 0 && c.starts > 1) {
     EXPECT_EQ(e.out.trimmed(), "ran");
   }
   EXPECT_EQ(read_file(dir.filePath("starts")).count('\n'), c.starts);
@@ -132,6 +141,13 @@ std::vector<start_case> start_cases() {
       {"another_wine_error", "err:virtual:virtual_alloc_first_teb wine: failed: c0000017", false, 1,
        1, 0},
       {"the_line_inside_another", "see: " + wine_line, false, 1, 1, 0},
+      // Wine's line from a process that the program started, which the
+      // program got over: a success is never started again.
+      {"a_success_with_the_line", wine_line, false, 1, 0, 0, 0},
+      // Wine ends a process it failed to set up with status 1 only.
+      {"another_status_with_the_line", wine_line, false, 1, 3, 0, 3},
+      // A start that took longer than Wine takes to fail has run.
+      {"ended_later_than_wines_failure", wine_line, false, 1, 1, 0, 1, 0ms},
   };
 }
 
