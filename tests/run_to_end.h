@@ -26,9 +26,9 @@ struct options {
   QByteArray input = {};                        // written to standard input, which is then closed
   std::function<void(QProcess&)> prepare = {};  // called on each new QProcess before its start
   std::chrono::milliseconds limit = 60s;
-  // Wine fails to set a process up before it has even reached its server,
-  // within tens of milliseconds, as wine-run reckons: a start that took
-  // longer has run, whatever Wine said.
+  // A program that Wine failed to set up, should its start not fail, ends
+  // before it has even reached Wine's server, within tens of milliseconds,
+  // as wine-run reckons: one that ended later has run, whatever Wine said.
   std::chrono::milliseconds wine_setup = 100ms;
 };
 
@@ -61,14 +61,18 @@ inline qint64 wine_errors_size() {
   return name.isEmpty() ? 0 : QFile(name).size();
 }
 
+// The program's name and arguments, as a note names them.
+inline QString named(const QString& program, const QStringList& args) {
+  const QString name = program.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
+  return args.isEmpty() ? name : name + u' ' + args.join(u' ');
+}
+
 // Notes a start made again on standard error and in wine-run's log.
 inline void note_started_again(const QString& program, const QStringList& args,
                                const QString& how) {
-  const QString name = program.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
-  const QByteArray line =
-      QStringLiteral("test: Wine failed to set up %1%2 (%3); started it again\n")
-          .arg(name, args.isEmpty() ? QString() : u' ' + args.join(u' '), how)
-          .toUtf8();
+  const QByteArray line = QStringLiteral("test: Wine failed to set up %1 (%2); started it again\n")
+                              .arg(named(program, args), how)
+                              .toUtf8();
   std::fputs(line.constData(), stderr);
   std::fflush(stderr);
   QFile log(qEnvironmentVariable("TRIDANO_WINE_RESTARTS"));
@@ -78,9 +82,10 @@ inline void note_started_again(const QString& program, const QStringList& args,
 
 // Starts `program` with `args` and waits for it to end, at most
 // `o.limit`; under Wine up to two more times when Wine failed to set it up:
-// the start failed, or the program ended with Wine's status 1, within
-// `o.wine_setup`, and Wine's line came since it was started. A program that
-// succeeded is never started again.
+// Wine's line came since it was started, and its start failed (nothing of it
+// ran) or it ended with Wine's status 1 within `o.wine_setup`. A program that
+// succeeded is never started again; Wine's line with any other ending is
+// said on standard error, and the ending is the program's own.
 inline ended run(const QString& program, const QStringList& args, const options& o = {}) {
   const QString pattern = qEnvironmentVariable("TRIDANO_WINE_NOT_SET_UP");
   const QRegularExpression not_set_up(pattern);
@@ -101,14 +106,24 @@ inline ended run(const QString& program, const QStringList& args, const options&
     if (e.finished && p.exitStatus() == QProcess::NormalExit) e.status = p.exitCode();
     e.out = p.readAllStandardOutput();
     e.err = p.readAllStandardError();
-    const bool failed_at_once = (!started || (e.finished && e.status == 1)) &&
-                                std::chrono::steady_clock::now() - start < o.wine_setup;
-    if (!failed_at_once || pattern.isEmpty() || attempt == 3 ||
-        !has_line(wine_errors_since(before), not_set_up))
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    if (pattern.isEmpty() || !has_line(wine_errors_since(before), not_set_up)) return e;
+    const QString how =
+        started
+            ? QStringLiteral("status %1 after %2 ms").arg(e.status).arg(took.count())
+            : QStringLiteral("not started after %1 ms: %2").arg(took.count()).arg(p.errorString());
+    const bool failed_at_once = !started || (e.finished && e.status == 1 && took < o.wine_setup);
+    if (!failed_at_once || attempt == 3) {
+      const QByteArray line =
+          QStringLiteral("test: Wine's line came with %1 (%2), not started again\n")
+              .arg(named(program, args), how)
+              .toUtf8();
+      std::fputs(line.constData(), stderr);
+      std::fflush(stderr);
       return e;
-    note_started_again(program, args,
-                       started ? QStringLiteral("status %1").arg(e.status)
-                               : QStringLiteral("not started: %1").arg(p.errorString()));
+    }
+    note_started_again(program, args, how);
   }
 }
 

@@ -128,7 +128,8 @@ TEST_P(run_to_end_starts, again_only_after_wines_line) {
   EXPECT_EQ(noted.count('\n'), c.noted) << noted.toStdString();
   if (c.noted > 0) {
     EXPECT_TRUE(noted.startsWith("test: Wine failed to set up ")) << noted.toStdString();
-    EXPECT_TRUE(noted.contains("(status 1); started it again\n")) << noted.toStdString();
+    EXPECT_TRUE(noted.contains("(status 1 after ")) << noted.toStdString();
+    EXPECT_TRUE(noted.contains(" ms); started it again\n")) << noted.toStdString();
   }
 }
 
