@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
-#include <QProcess>
 #include <memory>
 #include <regex>
 #include <string>
 
 #include "app_window_fixture.h"
+#include "run_to_end.h"
 
 #ifndef _WIN32
 #include <poppler-document.h>
@@ -115,11 +115,11 @@ TEST_F(project_window_test, window_export_and_command_line_report_agree_but_for_
   ASSERT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(boxes.shown[1].text, QStringLiteral("PDF Exported Successfully"));
 
-  QProcess cli;
-  cli.start(QStringLiteral(TRIDANO_CLI),
-            {QStringLiteral("report"), project_path, QStringLiteral("-o"), from_cli});
-  ASSERT_TRUE(cli.waitForFinished(60000));
-  ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+  const run_to_end::ended cli =
+      run_to_end::run(QStringLiteral(TRIDANO_CLI),
+                      {QStringLiteral("report"), project_path, QStringLiteral("-o"), from_cli});
+  ASSERT_TRUE(cli.finished);
+  ASSERT_EQ(cli.status, 0) << cli.err.toStdString();
 
 #ifdef _WIN32
   EXPECT_TRUE(is_pdf(from_window));

@@ -89,7 +89,7 @@ class window_update : public update_env {
   }
 
   // A signed archive and a manifest announcing it; returns the server's address.
-  QString serve_release(const QString& signing_key = "test") {
+  QString serve_release(const std::string& signing_key = "test") {
     make_zip(www + "/update.zip", good_archive());
     const QString next = own_version_with_last(1);
     const QByteArray signature = sign("update.zip", "tridano " + next, signing_key);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "qt_print.h"
+#include "run_to_end.h"
 #include "small_disk.h"
 #include "worked_examples.h"
 
@@ -63,15 +64,9 @@ struct raw_result {
 // status, bytes on standard output, decoding the arguments).
 raw_result run_program_bytes(const QStringList& args, const QString& working_dir = QString(),
                              const QByteArray& input = QByteArray()) {
-  QProcess p;
-  if (!working_dir.isEmpty()) p.setWorkingDirectory(working_dir);
-  p.start(QStringLiteral(TRIDANO_CLI), args);
-  p.waitForStarted(60000);
-  p.write(input);
-  p.closeWriteChannel();
-  p.waitForFinished(60000);
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-          text_lines(p.readAllStandardError())};
+  const run_to_end::ended e = run_to_end::run(QStringLiteral(TRIDANO_CLI), args,
+                                              {.working_dir = working_dir, .input = input});
+  return {e.status, e.out, text_lines(e.err)};
 }
 
 run_result run_program(const QStringList& args, const QString& working_dir = QString(),
@@ -959,14 +954,12 @@ TEST(cli_program, output_that_cannot_be_written_is_no_success) {
                                   {"cables"},
                                   {"report", project, "-o", "-"}};
   for (const QStringList& args : commands) {
-    QProcess p;
-    refuse_output(p);
-    p.start(QStringLiteral(TRIDANO_CLI), args);
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 1) << args.join(' ').toStdString();
-    const QByteArray err = p.readAllStandardError();
-    EXPECT_TRUE(err.contains(refused_output_reason))
-        << args.join(' ').toStdString() << ": " << err.toStdString();
+    const run_to_end::ended e =
+        run_to_end::run(QStringLiteral(TRIDANO_CLI), args, {.prepare = refuse_output});
+    ASSERT_TRUE(e.finished);
+    EXPECT_EQ(e.status, 1) << args.join(' ').toStdString();
+    EXPECT_TRUE(e.err.contains(refused_output_reason))
+        << args.join(' ').toStdString() << ": " << e.err.toStdString();
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the updater's tests share: a stand-in for the window's event queue,
-// file and archive helpers, and a fixture with a throwaway certificate
-// authority, minisign keys, a served folder, a test installation and the
-// local HTTPS server (tests/update_server.py) that serves it.
+// file and archive helpers, and a fixture with the build's throwaway
+// certificate authority, minisign keys, a served folder, a test installation
+// and the local HTTPS server (tests/update_server.py) that serves it.
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +32,7 @@
 
 #include "common/version.h"
 #include "qt_print.h"
+#include "test_signer.h"
 #include "update/workers.h"
 
 namespace update_fixture {
@@ -189,65 +191,57 @@ inline std::vector<zip_item> padded_archive() {
 }
 
 // ---------------------------------------------------------------------------
-// A throwaway PKI, minisign keys, a served folder and an installation, all in
-// one temporary folder; and the HTTPS server that serves it.
+// The build's throwaway certificate authority (tests/update_pki.sh), minisign
+// keys, a served folder and an installation in one temporary folder; and the
+// HTTPS server that serves it. On Linux each test starts a server of its
+// own. Under Wine a Windows program cannot start one: the Windows suite
+// starts one for each certificate (scripts/windows-suite), serving a folder
+// for each test (update_server.py --folders), and names them in
+// TRIDANO_TEST_UPDATE_SERVERS.
 
 class update_env : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
     root = tmp.path();
-    pki = root + "/pki";
-    www = root + "/www";
+    pki = QStringLiteral(TRIDANO_TEST_PKI);
+    ca_file = pki + "/ca.pem";
     install = root + "/install";
-    QDir().mkpath(pki);
+#ifdef _WIN32
+    servers = qEnvironmentVariable("TRIDANO_TEST_UPDATE_SERVERS");
+    ASSERT_FALSE(servers.isEmpty())
+        << "the Windows suite starts the updater's test servers and names them in "
+           "TRIDANO_TEST_UPDATE_SERVERS";
+    served = std::make_unique<QTemporaryDir>(servers + "/www/case-XXXXXX");
+    ASSERT_TRUE(served->isValid()) << served->errorString().toStdString();
+    www = served->path();
+#else
+    www = root + "/www";
+#endif
     QDir().mkpath(www);
-    make_pki();
-    run_tool("minisign", {"-G", "-W", "-f", "-p", pki + "/test.pub", "-s", pki + "/test.key"});
-    run_tool("minisign", {"-G", "-W", "-f", "-p", pki + "/other.pub", "-s", pki + "/other.key"});
-    test_public_key = read_all(pki + "/test.pub").split('\n').value(1).trimmed();
+    test_public_key = signers.at("test").public_key();
 
     write_all(install + "/tridano.exe", "old program");
     write_all(install + "/_internal/old.txt", "old support file");
   }
 
   void TearDown() override {
-    for (auto& s : servers) {
+    for (auto& s : started_servers) {
       s->kill();
       s->waitForFinished(5000);
     }
   }
 
-  void openssl(const QStringList& args) { run_tool("openssl", args, pki); }
-
-  void make_pki() {
-    write_all(
-        pki + "/ca.cnf",
-        "[ca]\ndefault_ca = d\n[d]\ndatabase = index.txt\nnew_certs_dir = .\nserial = serial\n"
-        "default_md = sha256\npolicy = p\ncopy_extensions = copy\nunique_subject = no\n"
-        "[p]\ncommonName = supplied\n");
-    write_all(pki + "/index.txt", "");
-    write_all(pki + "/serial", "01\n");
-    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-    openssl(QStringList{"req", "-x509"} + ec +
-            QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
-                        "/CN=Tridano test CA"});
-    openssl(QStringList{"req", "-new"} + ec +
-            QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1",
-                        "-addext", "subjectAltName=IP:127.0.0.1"});
-    const QStringList sign{"ca",       "-batch", "-config", "ca.cnf",     "-cert",  "ca.pem",
-                           "-keyfile", "ca.key", "-in",     "server.csr", "-notext"};
-    openssl(sign + QStringList{"-out", "server.pem", "-days", "2"});
-    openssl(sign + QStringList{"-out", "expired.pem", "-startdate", "20200101000000Z", "-enddate",
-                               "20200102000000Z"});
-    openssl(QStringList{"req", "-x509"} + ec +
-            QStringList{"-keyout", "stranger.key", "-out", "stranger.pem", "-days", "2", "-subj",
-                        "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-    ca_file = pki + "/ca.pem";
-  }
-
-  // Starts the test server with the given certificate; returns its base address.
+  // The base address of a server with the given certificate (one of the
+  // build's authority's files); KEY is its private key.
   QString start_server(const QString& cert = "server.pem", const QString& key = "server.key") {
+#ifdef _WIN32
+    Q_UNUSED(key);
+    const QString name = QFileInfo(cert).completeBaseName();
+    const int port = read_all(servers + "/" + name + ".port").trimmed().toInt();
+    EXPECT_GT(port, 0) << "the Windows suite started no test server for " << name.toStdString();
+    return QStringLiteral("https://localhost:%1/%2").arg(port).arg(QFileInfo(www).fileName());
+#else
     auto p = std::make_unique<QProcess>();
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p->start("python3", {QStringLiteral(TRIDANO_TEST_SOURCE_DIR) + "/tests/update_server.py",
@@ -257,18 +251,19 @@ class update_env : public ::testing::Test {
     while (!line.contains('\n') && p->waitForReadyRead(10000)) line += p->readAllStandardOutput();
     const int port = line.trimmed().toInt();
     EXPECT_GT(port, 0) << "the test server did not start";
-    servers.push_back(std::move(p));
-    return QStringLiteral("https://127.0.0.1:%1").arg(port);
+    started_servers.push_back(std::move(p));
+    return QStringLiteral("https://localhost:%1").arg(port);
+#endif
   }
 
-  // Signs www/NAME with a test key; returns the signature file's text.
-  QByteArray sign(const QString& name, const QString& comment, const QString& key = "test",
+  // Signs www/NAME with the key "test" or "other"; writes NAME.minisig beside
+  // it and returns the signature file's text.
+  QByteArray sign(const QString& name, const QString& comment, const std::string& key = "test",
                   bool legacy = false) {
-    QStringList args{"-S",    "-s", pki + "/" + key + ".key",     "-m", www + "/" + name, "-t",
-                     comment, "-x", www + "/" + name + ".minisig"};
-    if (legacy) args << "-l";
-    run_tool("minisign", args);
-    return read_all(www + "/" + name + ".minisig");
+    const QByteArray signature =
+        signers.at(key).sign(read_all(www + "/" + name), comment.toUtf8(), legacy);
+    write_all(www + "/" + name + ".minisig", signature);
+    return signature;
   }
 
   update::download_request request_for(const QString& url, const QByteArray& signature,
@@ -333,7 +328,12 @@ class update_env : public ::testing::Test {
   QTemporaryDir tmp;
   QString root, pki, www, install, ca_file;
   QByteArray test_public_key;
-  std::vector<std::unique_ptr<QProcess>> servers;
+  std::map<std::string, test_signer> signers{{"test", {}}, {"other", {}}};
+  std::vector<std::unique_ptr<QProcess>> started_servers;
+#ifdef _WIN32
+  QString servers;                        // the folder that the Windows suite's servers serve
+  std::unique_ptr<QTemporaryDir> served;  // this test's folder in it
+#endif
 };
 
 }  // namespace update_fixture

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """HTTPS server for the updater's tests and benchmark, on 127.0.0.1 only.
 
-Usage: update_server.py CERT KEY ROOT [LOG]
+Usage: update_server.py [--folders] [--lifetime SECONDS] CERT KEY ROOT [LOG]
 Prints the port it listens on, then serves the files of ROOT (with LOG, it
-appends the path of every request to that file, one a line):
+appends the path of every request to that file, one a line). With
+--folders every path begins with the name of a folder of ROOT, whose files
+it serves, /FOLDER/files/NAME and so on, so that tests running at the same
+time share one server; a redirect keeps the folder. The routes:
   /files/NAME        the file, with Content-Length
   /status404/NAME    the file, with status 404
   /nolength/NAME     the file without Content-Length (the connection's end ends it)
@@ -16,13 +19,15 @@ appends the path of every request to that file, one a line):
   /stall             1000 bytes without Content-Length, then nothing
   /trickle/NAME      the file under its full Content-Length, 100 bytes every 50 ms
   /endless           a body without Content-Length that does not end
-The server stops by itself after 10 minutes.
+Redirects go to the host name that the request was sent to. The server
+stops by itself after --lifetime seconds, 10 minutes unless told.
 """
+import argparse
 import http.server
 import os
+import re
 import socketserver
 import ssl
-import sys
 import threading
 import time
 
@@ -36,13 +41,15 @@ class handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def file_path(self, name):
+        return os.path.join(self.folder, os.path.basename(name))
+
     def file_bytes(self, name):
-        path = os.path.join(self.server.root, os.path.basename(name))
-        with open(path, "rb") as f:
+        with open(self.file_path(name), "rb") as f:
             return f.read()
 
     def send_file(self, name, status=200, length=True):
-        path = os.path.join(self.server.root, os.path.basename(name))
+        path = self.file_path(name)
         size = os.path.getsize(path)
         self.send_response(status)
         self.send_header("Content-Type", "application/octet-stream")
@@ -66,7 +73,18 @@ class handler(http.server.BaseHTTPRequestHandler):
         if self.server.log:
             with open(self.server.log, "a", encoding="utf-8") as f:
                 f.write(self.path + "\n")
-        parts = self.path.split("/", 2)
+        path = self.path
+        self.folder = self.server.root
+        self.prefix = ""
+        if self.server.folders:
+            match = re.match(r"^/([A-Za-z0-9_-][A-Za-z0-9._-]*)(/.*)$", path)
+            if not match or not os.path.isdir(os.path.join(self.server.root, match.group(1))):
+                self.send_error(404)
+                return
+            self.folder = os.path.join(self.server.root, match.group(1))
+            self.prefix = "/" + match.group(1)
+            path = match.group(2)
+        parts = path.split("/", 2)
         route = parts[1] if len(parts) > 1 else ""
         name = parts[2] if len(parts) > 2 else ""
         try:
@@ -89,7 +107,8 @@ class handler(http.server.BaseHTTPRequestHandler):
             elif route in ("redirect", "redirect-http"):
                 scheme = "https" if route == "redirect" else "http"
                 self.send_response(302)
-                self.send_header("Location", "%s://127.0.0.1:%d/files/%s" % (scheme, self.server.server_address[1], name))
+                host = self.headers.get("Host") or "127.0.0.1:%d" % self.server.server_address[1]
+                self.send_header("Location", "%s://%s%s/files/%s" % (scheme, host, self.prefix, name))
                 self.send_header("Content-Length", "0")
                 self.end_headers()
             elif route == "error":
@@ -129,17 +148,36 @@ class handler(http.server.BaseHTTPRequestHandler):
 class server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
 
+    def shutdown_request(self, request):
+        # The TLS end (close_notify) before the connection's: a body without
+        # Content-Length is whole only with it (Windows' TLS refuses it
+        # otherwise, as a cut-off one).
+        try:
+            request.settimeout(5)
+            request.unwrap()
+        except (ssl.SSLError, OSError, ValueError):
+            pass
+        super().shutdown_request(request)
+
 
 def main():
-    cert, key, root = sys.argv[1:4]
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--folders", action="store_true")
+    parser.add_argument("--lifetime", type=int, default=LIFETIME)
+    parser.add_argument("cert")
+    parser.add_argument("key")
+    parser.add_argument("root")
+    parser.add_argument("log", nargs="?")
+    args = parser.parse_args()
     httpd = server(("127.0.0.1", 0), handler)
-    httpd.root = root
-    httpd.log = sys.argv[4] if len(sys.argv) > 4 else None
+    httpd.root = args.root
+    httpd.log = args.log
+    httpd.folders = args.folders
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
+    context.load_cert_chain(args.cert, args.key)
     httpd.socket = context.wrap_socket(httpd.socket, server_side=True)
     print(httpd.server_address[1], flush=True)
-    threading.Timer(LIFETIME, lambda: os._exit(0)).start()
+    threading.Timer(args.lifetime, lambda: os._exit(0)).start()
     httpd.serve_forever()
 
 

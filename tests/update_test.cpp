@@ -1,7 +1,8 @@
 // Tests of the updater: the version rule, the check worker, the download
 // worker against a local HTTPS server with a throwaway certificate authority,
-// archives signed in the test with minisign, the installer script and the
-// stand-in that runs it.
+// archives signed in the test in minisign's format, the installer script and
+// the stand-in that runs it. Under Wine the transfers go through Windows' own
+// TLS, to servers that the Windows suite started (update_fixture.h).
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -39,6 +40,22 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace update_fixture;
+
+// The stand-in for cmd.exe runs the installer script where cmd.exe is
+// missing; the Windows build has none (TRIDANO_CMD_STANDIN is empty there).
+const char* const standin_missing =
+    "the stand-in runs the installer script only where cmd.exe is missing; under Wine the "
+    "end-to-end test runs it with cmd.exe";
+bool no_standin() { return QStringLiteral(TRIDANO_CMD_STANDIN).isEmpty(); }
+
+// What runs the installer script here: cmd.exe on Windows, else the stand-in.
+QString interpreter() {
+#ifdef _WIN32
+  return QDir(qEnvironmentVariable("SystemRoot")).filePath(QStringLiteral("System32/cmd.exe"));
+#else
+  return QStringLiteral(TRIDANO_CMD_STANDIN);
+#endif
+}
 
 // ---------------------------------------------------------------------------
 // Version rule
@@ -366,6 +383,29 @@ TEST_F(update_env, signature_checks) {
   }
 }
 
+// The tests' own signatures are minisign's: its tool accepts them, prehashed
+// and legacy, and refuses them for another file.
+TEST_F(update_env, the_tests_signatures_are_the_minisign_tools_own) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the minisign tool runs on the build machine only; the Linux tests check this";
+#endif
+  write_all(root + "/test.pub", signers.at("test").public_key_file());
+  make_zip(www + "/update.zip", good_archive());
+  write_all(www + "/other.bin", "another file");
+  for (const bool legacy : {false, true}) {
+    write_all(root + "/update.zip.minisig", sign("update.zip", "tridano 1.0.3", "test", legacy));
+    for (const char* file : {"update.zip", "other.bin"}) {
+      QProcess p;
+      p.setProcessChannelMode(QProcess::MergedChannels);
+      p.start("minisign", {"-V", "-p", root + "/test.pub", "-m", www + "/" + file, "-x",
+                           root + "/update.zip.minisig"});
+      ASSERT_TRUE(p.waitForFinished(60000));
+      EXPECT_EQ(p.exitCode() == 0, QString(file) == "update.zip")
+          << file << (legacy ? " legacy: " : ": ") << p.readAll().toStdString();
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The download worker
 
@@ -425,7 +465,14 @@ TEST_F(update_env, downloads_verifies_unpacks_and_installs) {
   EXPECT_TRUE(QFileInfo(install + "/temp_update/tridano.exe").isExecutable());
   EXPECT_FALSE(QFileInfo(install + "/temp_update/_internal/logo.png").isExecutable());
   EXPECT_TRUE(QFileInfo(install + "/temp_update/_internal/empty").isDir());
+  EXPECT_TRUE(update::holds_whole_unpack(install + "/temp_update"));
+}
 
+// What a finished download leaves, installed by the script through the stand-in.
+TEST_F(update_env, the_installer_script_installs_a_finished_download) {
+  if (no_standin()) GTEST_SKIP() << standin_missing;
+  make_zip(install + "/update.zip", good_archive());
+  ASSERT_TRUE(update::unpack_archive(install + "/update.zip", install + "/temp_update").ok());
   ASSERT_TRUE(update::write_and_start_installer(install, QStringLiteral(TRIDANO_CMD_STANDIN)).ok());
   EXPECT_EQ(read_all(install + "/update.bat"), update::installer_script());
   // The stand-in waits 2 seconds, then installs and starts the new program.
@@ -447,11 +494,15 @@ TEST_F(update_env, downloads_verifies_unpacks_and_installs) {
 }
 
 TEST_F(update_env, without_content_length_the_bar_stays_at_zero_and_the_update_goes_ahead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine's TLS does not pass a TLS session's end (close_notify) on, so a body that "
+                  "ends with the connection is taken there for one cut off";
+#endif
   make_zip(www + "/update.zip", good_archive());
   const QByteArray signature = sign("update.zip", "tridano 1.0.3");
   const QString base = start_server();
   const outcome o = download(request_for(base + "/nolength/update.zip", signature));
-  EXPECT_TRUE(o.errors.empty());
+  EXPECT_TRUE(o.errors.empty()) << o.errors.front().toStdString();
   EXPECT_TRUE(o.finalized);
   EXPECT_TRUE(o.progress.empty());
   EXPECT_TRUE(QFile::exists(install + "/temp_update/tridano.exe"));
@@ -475,6 +526,9 @@ TEST_F(update_env, leftovers_of_an_earlier_attempt_are_replaced) {
 // Links named like the updater's files, already in the installation folder,
 // are replaced; what they point at is never written.
 TEST_F(update_env, links_in_the_place_of_the_updaters_files_are_not_written_through) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a link that a write follows needs a privilege on Windows; Qt makes shortcuts";
+#endif
   QTemporaryDir elsewhere;
   const QString outside = elsewhere.path() + "/precious.txt";
   write_all(outside, "precious");
@@ -815,14 +869,15 @@ TEST(installer_script, is_laid_out_line_by_line) {
 TEST_F(update_env, finalize_fails_without_interpreter_or_folder_and_leaves_no_script) {
   EXPECT_FALSE(update::write_and_start_installer(install, root + "/no-such-interpreter").ok());
   EXPECT_FALSE(QFile::exists(install + "/update.bat"));
-  EXPECT_FALSE(update::write_and_start_installer(root + "/no-such-folder",
-                                                 QStringLiteral(TRIDANO_CMD_STANDIN))
-                   .ok());
-  // An interpreter that refuses to start the script
+  EXPECT_FALSE(update::write_and_start_installer(root + "/no-such-folder", interpreter()).ok());
+#ifndef _WIN32
+  // An interpreter that refuses to start the script (Windows' cmd.exe starts
+  // any script it is given)
   write_all(root + "/refuse", "#!/bin/sh\nexit 1\n");
   QFile::setPermissions(root + "/refuse", QFile::ReadOwner | QFile::ExeOwner);
   EXPECT_FALSE(update::write_and_start_installer(install, root + "/refuse").ok());
   EXPECT_FALSE(QFile::exists(install + "/update.bat"));
+#endif
   expect_untouched();
 }
 
@@ -849,6 +904,7 @@ class standin_refuses : public ::testing::TestWithParam<const char*> {};
 // The stand-in reads the whole script before it runs a line: a script with
 // one foreign line runs nothing at all, not even the lines before it.
 TEST_P(standin_refuses, scripts_with_any_foreign_command) {
+  if (no_standin()) GTEST_SKIP() << standin_missing;
   QTemporaryDir dir;
   const QString d = dir.path();
   write_all(d + "/victim.txt", "keep me");
@@ -878,6 +934,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(standin_runs, windows_meaning_of_the_commands) {
+  if (no_standin()) GTEST_SKIP() << standin_missing;
   QTemporaryDir dir;
   const QString d = dir.path();
   write_all(d + "/gone/a.txt", "a");
@@ -915,6 +972,7 @@ TEST(standin_runs, windows_meaning_of_the_commands) {
 // only a program file of the folder, and a script reached through a link is
 // refused rather than run in the folder the link points into.
 TEST(standin_runs, never_works_through_links_already_in_the_folder) {
+  if (no_standin()) GTEST_SKIP() << standin_missing;
   QTemporaryDir dir, elsewhere;
   const QString d = dir.path();
   const QString out = elsewhere.path();

@@ -41,7 +41,10 @@ mkdir -p "$work/pki" "$work/www"
 export WINEPREFIX=$work/prefix
 export WINEDEBUG=-all,err+virtual
 export WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
+# Without address randomisation, as wine-run starts Wine: a randomised heap
+# would now and then lie over the fixed address of a process's shared user
+# data, and Wine would fail to set the process up.
+wine_loader=(setarch x86_64 -R /usr/lib/wine/wine64)
 
 passed=0
 failed=0
@@ -89,7 +92,7 @@ keep_session() {
 }
 
 echo "--- a fresh Wine prefix"
-timeout 300 "$wine" wineboot -i >>"$work/wine.log" 2>&1
+timeout 300 "${wine_loader[@]}" wineboot -i >>"$work/wine.log" 2>&1
 wine_idle
 # From here on every program starts through the build's wine-run, in this
 # prefix: it starts again a program that Wine failed to set up, and only such
