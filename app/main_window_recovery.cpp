@@ -20,6 +20,7 @@ void main_window::setup_recovery() {
   if (options.recovery_folder.isEmpty()) return;
   recovery = std::make_unique<recovery_store>(options.recovery_folder);
   recovery_timer = new QTimer(this);
+  recovery_timer->setObjectName(QStringLiteral("recovery_timer"));
   recovery_timer->setSingleShot(true);
   recovery_timer->setInterval(recovery_delay_ms);
   connect(recovery_timer, &QTimer::timeout, this,
@@ -46,12 +47,9 @@ void main_window::work_changed() {
 
 void main_window::write_recovery() {
   if (!recovery || history.isClean()) return;
-  // The records share their cells with the table: a cheap copy, written
-  // and let go on the store's thread.
-  std::vector<calc::stage_record> records;
-  records.reserve(stages.rows().size());
-  for (const calc::stage_list_row& row : stages.rows()) records.push_back(row.stage);
-  recovery->save(current_context(), std::move(records));
+  // The rows as they stand, shared with the table: read, written and let
+  // go on the store's thread.
+  recovery->save(current_context(), stages.snapshot());
 }
 
 bool main_window::offer_recovery() {

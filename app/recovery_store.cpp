@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 #include "common/atomic_file.h"
 #include "project/project_writer.h"
@@ -69,19 +70,18 @@ void recovery_store::discard(orphan& found) {
   found.lock.reset();
 }
 
-void recovery_store::save(project::project_context context,
-                          std::vector<calc::stage_record> stages) {
-  {
-    std::lock_guard guard(mutex_);
-    pending_ = job{false, std::move(context), std::move(stages)};
-  }
-  wake_.notify_all();
+void recovery_store::save(project::project_context context, calc::stage_list::shared_rows rows) {
+  hand_over(job{false, std::move(context), std::move(rows)});
 }
 
-void recovery_store::remove() {
+void recovery_store::remove() { hand_over(job{true, {}, {}}); }
+
+void recovery_store::hand_over(job next) {
   {
     std::lock_guard guard(mutex_);
-    pending_ = job{true, {}, {}};
+    // The rows of a moot job may be the last of a table: freed over there.
+    if (pending_) moot_.push_back(std::move(*pending_));
+    pending_ = std::move(next);
   }
   wake_.notify_all();
 }
@@ -89,13 +89,14 @@ void recovery_store::remove() {
 void recovery_store::run() {
   std::unique_lock guard(mutex_);
   for (;;) {
-    wake_.wait(guard, [this] { return closing_ || pending_; });
-    if (!pending_) return;  // closing, with everything written
-    job next = std::move(*pending_);
-    pending_.reset();
+    wake_.wait(guard, [this] { return closing_ || pending_ || !moot_.empty(); });
+    std::vector<job> moot = std::exchange(moot_, {});
+    if (!pending_ && moot.empty()) return;  // closing, with everything written
+    std::optional<job> next = std::exchange(pending_, std::nullopt);
     guard.unlock();
-    perform(next);
-    next = {};  // the rows' last references go here, off the UI thread
+    moot.clear();
+    if (next) perform(*next);
+    next.reset();  // the rows' last references go here, off the UI thread
     guard.lock();
   }
 }
@@ -105,8 +106,14 @@ void recovery_store::perform(job& next) {
     QFile::remove(path_);
     return;
   }
+  // The records share their cells with the table's rows; the snapshot goes
+  // at once, so that the table's next change finds its rows its own again.
+  std::vector<calc::stage_record> stages;
+  stages.reserve(next.rows->size());
+  for (const calc::stage_list_row& row : *next.rows) stages.push_back(row.stage);
+  next.rows.reset();
   // A failed write leaves the last good file; the next change tries again.
-  (void)write_atomically(path_, [&next](QIODevice& out) {
-    return project::write_project_stages(out, next.context, next.stages);
+  (void)write_atomically(path_, [&next, &stages](QIODevice& out) {
+    return project::write_project_stages(out, next.context, stages);
   });
 }
