@@ -49,7 +49,10 @@ void main_window::write_recovery() {
   if (!recovery || history.isClean()) return;
   // The rows as they stand, shared with the table: read, written and let
   // go on the store's thread.
-  recovery->save(current_context(), stages.snapshot());
+  project::project_context context = current_context();
+  // The title's file, so that the work comes back under its title.
+  if (!shown_file_name.isEmpty()) context.extras.file_name = shown_file_name;
+  recovery->save(std::move(context), stages.snapshot());
 }
 
 bool main_window::offer_recovery() {
@@ -70,7 +73,10 @@ bool main_window::offer_recovery() {
     recovery_store::discard(*found);
     return false;
   }
-  apply_project(std::move(opened).value(), windowTitle(), QStringLiteral("Restore"));
+  project::project_data restored = std::move(opened).value();
+  const QString file_name =
+      restored.context ? restored.context->extras.file_name.value_or(QString()) : QString();
+  apply_project(std::move(restored), file_name, QStringLiteral("Restore"));
   history.resetClean();  // a step of its own, whose undo is a change too
   // The work is this window's now, written in order after what its store
   // was handed before.

@@ -115,6 +115,50 @@ TEST_F(recovery_test, the_next_start_offers_the_work_and_restores_it_as_it_was) 
   EXPECT_EQ(boxes.questions.size(), 1u);
 }
 
+// The work of a project loaded from a file comes back under the file's
+// title, and the restore's undo brings back the plain title.
+TEST_F(recovery_test, restored_work_has_the_title_it_had) {
+  open_in(folder());
+  make_project();
+  boxes.paths.push_back(saved_path("plant.tdn"));
+  button("save_btn")->click();
+  load(saved_path("plant.tdn"));
+  ASSERT_EQ(w->windowTitle(), QStringLiteral("Tridano - plant.tdn"));
+  button("reset_btn")->click();
+  ASSERT_TRUE(wait_for_files(folder(), 1));
+  const QString kept = QDir(folder()).filePath(recovery_files(folder()).front());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto read = project::load_project_file(kept);
+        return read && read->rows.empty();
+      },
+      20000));
+  ASSERT_TRUE(QFile::copy(kept, saved_path("copied.tdn")));
+  w.reset();
+
+  boxes.answers.push_back(true);
+  open_in(folder());
+  ASSERT_EQ(boxes.questions.size(), 1u);
+  EXPECT_EQ(row_count(), 0);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano - plant.tdn"));
+  EXPECT_EQ(field("ent_project")->text(), QStringLiteral("Velmora Hospital"));
+  QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano"));
+  QTest::keyClick(view(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano - plant.tdn"));
+
+  // A copy of the recovery file, loaded as a project, is titled after the
+  // copy, and a save does not pass the name it holds on.
+  load(saved_path("copied.tdn"));
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano - copied.tdn"));
+  boxes.paths.push_back(saved_path("other.tdn"));
+  button("save_btn")->click();
+  const auto saved = project::load_project_file(saved_path("other.tdn"));
+  ASSERT_TRUE(saved && saved->context);
+  EXPECT_FALSE(saved->context->extras.file_name);
+  EXPECT_EQ(saved->context->project_name, QStringLiteral("Velmora Hospital"));
+}
+
 TEST_F(recovery_test, two_windows_at_once_keep_a_file_each) {
   open_in(folder());
   make_project();
