@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <utility>
 
 #include "common/atomic_file.h"
@@ -28,6 +29,11 @@ QString lock_of(const QString& recovery_path) {
 }
 
 }  // namespace
+
+QString user_recovery_folder() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+      .filePath(QStringLiteral("recovery"));
+}
 
 recovery_store::recovery_store(const QString& folder)
     : folder_(folder),

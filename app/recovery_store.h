@@ -22,6 +22,13 @@
 #include "calc/stage_list.h"
 #include "project/project_context.h"
 
+// The name the program gives itself (QCoreApplication's application name),
+// which names its folder in the user's data.
+inline const QString program_name = QStringLiteral("Tridano");
+// The recovery folder in the user's data folder, as QStandardPaths gives it
+// for the application's names as they stand.
+QString user_recovery_folder();
+
 class recovery_store {
  public:
   // Uses `folder` (made when missing) for this window's file and lock.
