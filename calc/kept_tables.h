@@ -31,8 +31,11 @@ inline table_key key_of(const std::vector<stage_list_row>& rows) {
 template <class known>
 class kept_tables {
  public:
-  // Keeps what is known of the table `key`, dropping the oldest kept.
+  // Keeps what is known of the table `key`, dropping the oldest kept. An
+  // empty table costs nothing to know again and takes no place: RESET, a
+  // load into the emptied window and both their undos keep the first table.
   void keep(table_key key, known held) {
+    if (key.size == 0) return;
     tables_.insert(tables_.begin(), {key, std::move(held)});
     if (tables_.size() > kept) tables_.pop_back();
   }

@@ -11,6 +11,7 @@
 #include "calc/cable_name.h"
 #include "calc/cable_table.h"
 #include "calc/drop_sense.h"
+#include "calc/kept_tables.h"
 #include "calc/number.h"
 #include "calc/row_copy.h"
 #include "calc/stage.h"
@@ -912,6 +913,31 @@ TEST(stage_list, a_snapshot_keeps_the_rows_it_was_taken_with) {
     if (first) (void)list.swap_stage(0, list.at(0).stage);
     EXPECT_EQ(list.empty() ? nullptr : &list.at(0), first) << c.name;
   }
+}
+
+// The last two tables taken out are kept, each handed back once; an empty
+// one takes no place, so RESET, a load into the emptied window and both
+// their undos find the first table still kept.
+TEST(kept_tables, keeps_the_last_two_tables_taken_out) {
+  stage_list list;
+  for (const char* t : {"0", "1", "2"}) list.append(cells(t));
+  const table_key first = key_of(list.rows());
+  kept_tables<int> kept;
+  kept.keep(first, 1);
+  kept.keep(table_key{}, 0);
+  list.assign({cells("x")});
+  const table_key loaded = key_of(list.rows());
+  kept.keep(loaded, 2);
+  EXPECT_FALSE(kept.take(table_key{}));
+  EXPECT_EQ(kept.take(first), 1);
+  EXPECT_FALSE(kept.take(first));
+  EXPECT_EQ(kept.take(loaded), 2);
+  // A third table pushes the oldest out.
+  kept.keep(first, 1);
+  kept.keep(loaded, 2);
+  kept.keep(table_key{5, 10, 14}, 3);
+  EXPECT_FALSE(kept.take(first));
+  EXPECT_EQ(kept.take(loaded), 2);
 }
 
 // ---------------------------------------------------------------- totals
