@@ -162,6 +162,52 @@ TEST_F(recovery_test, restored_work_has_the_title_it_had) {
   EXPECT_EQ(saved->context->project_name, QStringLiteral("Velmora Hospital"));
 }
 
+// Work that no file titled comes back under the plain title: work never
+// loaded, and work whose load was undone, which the file's title left.
+TEST_F(recovery_test, restored_untitled_work_has_the_plain_title) {
+  const struct {
+    const char* name;
+    std::function<void()> untitled_work;
+  } cases[] = {
+      {"never_loaded", [this] { make_project(); }},
+      {"load_undone",
+       [this] {
+         make_project();
+         boxes.paths.push_back(saved_path("plant.tdn"));
+         button("save_btn")->click();
+         load(saved_path("plant.tdn"));
+         ASSERT_EQ(w->windowTitle(), QStringLiteral("Tridano - plant.tdn"));
+         QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+         ASSERT_EQ(w->windowTitle(), QStringLiteral("Tridano"));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString own = QDir(folder()).filePath(QString::fromUtf8(c.name));
+    boxes.questions.clear();
+    open_in(own);
+    c.untitled_work();
+    button("reset_btn")->click();
+    ASSERT_TRUE(wait_for_files(own, 1));
+    const QString kept = QDir(own).filePath(recovery_files(own).front());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto read = project::load_project_file(kept);
+          return read && read->rows.empty() && read->context;
+        },
+        20000));
+    EXPECT_FALSE(project::load_project_file(kept)->context->extras.file_name);
+    w.reset();
+
+    boxes.answers.push_back(true);
+    open_in(own);
+    ASSERT_EQ(boxes.questions.size(), 1u);
+    EXPECT_EQ(row_count(), 0);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano"));
+    EXPECT_EQ(field("ent_project")->text(), QStringLiteral("Velmora Hospital"));
+  }
+}
+
 TEST_F(recovery_test, two_windows_at_once_keep_a_file_each) {
   open_in(folder());
   make_project();
