@@ -318,6 +318,23 @@ double timed_with_events(const std::function<void()>& run) {
   return static_cast<double>(timer.nsecsElapsed()) * 1e-9;
 }
 
+// The longest turn of the event loop in the next `ms` milliseconds, in
+// seconds: the events are run turn by turn without waiting for them, so
+// that a turn's time is the UI thread's work alone (what a change leaves
+// for later: a delayed layout, the network's result).
+double longest_turn_within(int ms) {
+  QElapsedTimer window;
+  window.start();
+  qint64 longest = 0;
+  while (window.elapsed() < ms) {
+    QElapsedTimer turn;
+    turn.start();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    longest = std::max(longest, turn.nsecsElapsed());
+  }
+  return static_cast<double>(longest) * 1e-9;
+}
+
 QAction* action_of(main_window& w, const char* name) {
   return w.findChild<QAction*>(QLatin1String(name));
 }
@@ -339,35 +356,43 @@ void BM_reset_100k_rows(benchmark::State& state) {
 BENCHMARK(BM_reset_100k_rows)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Ctrl+Z after "RESET" of 100,000 rows, up to the whole table and totals
-// back; the RESET itself is not timed.
+// back; the RESET itself is not timed. later_longest_turn_ms: the longest
+// turn of the event loop in the 300 ms after, the worst of all iterations.
 void BM_undo_reset_100k_rows(benchmark::State& state) {
   scripted_dialogs boxes;
   auto w = window_with_rows(boxes, 100000, nullptr);
   QPushButton* reset = button_of(*w, "reset_btn");
   QAction* undo = action_of(*w, "undo_action");
+  double later = 0;
   for (auto _ : state) {
     reset->click();
     QCoreApplication::processEvents();
     state.SetIterationTime(timed_with_events([undo] { undo->trigger(); }));
+    later = std::max(later, longest_turn_within(300));
   }
+  state.counters["later_longest_turn_ms"] = 1000 * later;
   if (table_of(*w)->model()->rowCount() != 100000) state.SkipWithError("rows not back");
 }
 BENCHMARK(BM_undo_reset_100k_rows)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Ctrl+Z after "DELETE" of all 100,000 rows selected; the delete is not timed.
+// Ctrl+Z after "DELETE" of all 100,000 rows selected; the delete is not
+// timed. later_longest_turn_ms as for the undo of RESET.
 void BM_undo_delete_all_100k_rows(benchmark::State& state) {
   scripted_dialogs boxes;
   auto w = window_with_rows(boxes, 100000, nullptr);
   QTableView* table = table_of(*w);
   QPushButton* erase = button_of(*w, "delete_btn");
   QAction* undo = action_of(*w, "undo_action");
+  double later = 0;
   for (auto _ : state) {
     table->selectAll();
     QCoreApplication::processEvents();
     erase->click();
     QCoreApplication::processEvents();
     state.SetIterationTime(timed_with_events([undo] { undo->trigger(); }));
+    later = std::max(later, longest_turn_within(300));
   }
+  state.counters["later_longest_turn_ms"] = 1000 * later;
   if (table->model()->rowCount() != 100000) state.SkipWithError("rows not back");
 }
 BENCHMARK(BM_undo_delete_all_100k_rows)->UseManualTime()->Unit(benchmark::kMillisecond);
