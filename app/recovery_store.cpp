@@ -5,7 +5,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QtGlobal>
 #include <utility>
+
+#ifdef Q_OS_LINUX
+#include <pthread.h>
+#include <sched.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #include "common/atomic_file.h"
 #include "project/project_writer.h"
@@ -26,6 +35,21 @@ QString own_name() {
 
 QString lock_of(const QString& recovery_path) {
   return recovery_path.chopped(file_suffix.size()) + lock_suffix;
+}
+
+// Makes the calling thread one that gives way to the window's. A thread of
+// the same standing that the UI thread wakes may be run on the UI thread's
+// processor at once, ahead of it: the UI thread then waits, in handing a
+// write over, for the store's copy of every row (2.7 ms at 100,000 rows, seen
+// in app_bench). A batch thread (Linux) does not take the processor from the
+// thread that woke it; on Windows the thread runs below the window's.
+void give_way_to_the_window() {
+#if defined(Q_OS_LINUX)
+  const sched_param no_priority{};
+  (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &no_priority);
+#elif defined(Q_OS_WIN)
+  (void)SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#endif
 }
 
 }  // namespace
@@ -93,6 +117,7 @@ void recovery_store::hand_over(job next) {
 }
 
 void recovery_store::run() {
+  give_way_to_the_window();
   std::unique_lock guard(mutex_);
   for (;;) {
     wake_.wait(guard, [this] { return closing_ || pending_ || !moot_.empty(); });
