@@ -1,14 +1,13 @@
 // Tridano: estimates the voltage drop along a chain of cable runs.
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include "app/dialogs.h"
 #include "app/main_window.h"
+#include "app/recovery_store.h"
 #include "app/theme.h"
 #include "app/uninstall_entry.h"
 #include "common/version.h"
@@ -34,7 +33,7 @@ void add_test_stage(main_window& window) {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   // The user's data folder is named after the program.
-  QCoreApplication::setApplicationName(QStringLiteral("Tridano"));
+  QCoreApplication::setApplicationName(program_name);
   apply_base_style();  // light appearance with the blue accent, before any window
   qt_dialogs boxes;
   window_options options;
@@ -48,8 +47,7 @@ int main(int argc, char** argv) {
   // the environment.
   options.update_public_key = update::public_key();
   options.script_interpreter = update::script_interpreter();
-  options.recovery_folder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-                                .filePath(QStringLiteral("recovery"));
+  options.recovery_folder = user_recovery_folder();
   // The window stops and joins its worker threads as it goes, before the
   // libraries' exit-time clean-ups run.
   main_window window(boxes, QApplication::arguments(), options);

@@ -95,7 +95,7 @@ main_window::main_window(dialogs& boxes_in, QStringList arguments_in, window_opt
   // The palette first, so every widget is built with the colours it keeps.
   setPalette(appearance_palette(current_appearance));
 
-  setWindowTitle(QStringLiteral("Tridano"));
+  setWindowTitle(project::window_title(shown_file_name));
   // 1350x950 where the screen has room, else the screen's area at its top left.
   const window_fit opening = fit_window(QSize(1350, 950), screen()->availableGeometry());
   resize(opening.size);

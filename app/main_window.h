@@ -185,7 +185,7 @@ class main_window : public QWidget {
     };
     std::optional<choices> panel;
     std::optional<project::project_extras> extras;
-    QString title;
+    QString file_name;  // the file the title names; empty: none
   };
   // "Undo" and "Redo" with Ctrl+Z, and Ctrl+Y or Ctrl+Shift+Z, over the
   // whole window; a text field keeps these keys for its own text.
@@ -214,8 +214,9 @@ class main_window : public QWidget {
   void write_recovery();
   // The project's texts besides its rows, as a save writes them.
   project::project_context current_context() const;
-  // Shows a project that passed every check as one step of the history.
-  void apply_project(project::project_data opened, const QString& title, const QString& step);
+  // Shows a project that passed every check as one step of the history,
+  // titled after the file named `file_name` (none: "Tridano").
+  void apply_project(project::project_data opened, const QString& file_name, const QString& step);
   std::unique_ptr<recovery_store> recovery;
   QTimer* recovery_timer = nullptr;
   bool restored_at_start = false;
@@ -309,6 +310,8 @@ class main_window : public QWidget {
   // What the open project holds besides its name and choices, kept from its
   // file for the next save.
   project::project_extras project_extras;
+  // The name of the file the title names (the file last loaded); empty: none.
+  QString shown_file_name;
 
   QGridLayout* grid = nullptr;
   panel::input_panel* form_panel = nullptr;

@@ -6,6 +6,7 @@
 #include <QKeySequence>
 
 #include "app/main_window.h"
+#include "project/project_texts.h"
 
 void main_window::setup_history() {
   undo_action = new QAction(QStringLiteral("Undo"), this);
@@ -52,7 +53,7 @@ void main_window::redo_change() {
 
 main_window::project_face main_window::swap_face(project_face next) {
   project_face shown;
-  shown.title = windowTitle();
+  shown.file_name = shown_file_name;
   if (next.panel) {
     shown.panel = project_face::choices{form_panel->project_name(), form_panel->read_form()};
     form_panel->load_choices(next.panel->project_name, next.panel->values);
@@ -66,6 +67,7 @@ main_window::project_face main_window::swap_face(project_face next) {
     project_extras = std::move(*next.extras);
     follow_project_extras();
   }
-  setWindowTitle(next.title);
+  shown_file_name = std::move(next.file_name);
+  setWindowTitle(project::window_title(shown_file_name));
   return shown;
 }

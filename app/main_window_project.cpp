@@ -66,22 +66,24 @@ void main_window::load_file(const QString& file_path) {
     show_message(box_kind::error, project::error_title, project::load_failure_text(loaded.error()));
     return;
   }
-  apply_project(std::move(loaded).value(), project::window_title(path),
+  apply_project(std::move(loaded).value(), QFileInfo(path).fileName(),
                 QStringLiteral("Load Project"));
   // The rows and choices are those of the file now.
   history.setClean();
 }
 
-void main_window::apply_project(project::project_data opened, const QString& title,
+void main_window::apply_project(project::project_data opened, const QString& file_name,
                                 const QString& step) {
   // The load is one step of the history: its undo brings back the rows, the
   // choices and the title it replaced.
   auto face = std::make_shared<project_face>();
-  face->title = title;
+  face->file_name = file_name;
   if (opened.context) {
     const project::project_context& c = *opened.context;
     face->panel = project_face::choices{c.project_name, project::choices_of(c)};
     face->extras = c.extras;
+    // The file's name is the title's, never a part of the project's data.
+    face->extras->file_name.reset();
   }
   record(new swap_rows_command(
       history_scope_of(), stages.make_rows(std::move(opened.rows)),

@@ -20,6 +20,7 @@ void main_window::setup_recovery() {
   if (options.recovery_folder.isEmpty()) return;
   recovery = std::make_unique<recovery_store>(options.recovery_folder);
   recovery_timer = new QTimer(this);
+  recovery_timer->setObjectName(QStringLiteral("recovery_timer"));
   recovery_timer->setSingleShot(true);
   recovery_timer->setInterval(recovery_delay_ms);
   connect(recovery_timer, &QTimer::timeout, this,
@@ -46,12 +47,12 @@ void main_window::work_changed() {
 
 void main_window::write_recovery() {
   if (!recovery || history.isClean()) return;
-  // The records share their cells with the table: a cheap copy, written
-  // and let go on the store's thread.
-  std::vector<calc::stage_record> records;
-  records.reserve(stages.rows().size());
-  for (const calc::stage_list_row& row : stages.rows()) records.push_back(row.stage);
-  recovery->save(current_context(), std::move(records));
+  // The rows as they stand, shared with the table: read, written and let
+  // go on the store's thread.
+  project::project_context context = current_context();
+  // The title's file, so that the work comes back under its title.
+  if (!shown_file_name.isEmpty()) context.extras.file_name = shown_file_name;
+  recovery->save(std::move(context), stages.snapshot());
 }
 
 bool main_window::offer_recovery() {
@@ -72,7 +73,10 @@ bool main_window::offer_recovery() {
     recovery_store::discard(*found);
     return false;
   }
-  apply_project(std::move(opened).value(), windowTitle(), QStringLiteral("Restore"));
+  project::project_data restored = std::move(opened).value();
+  const QString file_name =
+      restored.context ? restored.context->extras.file_name.value_or(QString()) : QString();
+  apply_project(std::move(restored), file_name, QStringLiteral("Restore"));
   history.resetClean();  // a step of its own, whose undo is a change too
   // The work is this window's now, written in order after what its store
   // was handed before.

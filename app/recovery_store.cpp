@@ -4,6 +4,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QtGlobal>
+#include <utility>
+
+#ifdef Q_OS_LINUX
+#include <pthread.h>
+#include <sched.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #include "common/atomic_file.h"
 #include "project/project_writer.h"
@@ -26,7 +37,27 @@ QString lock_of(const QString& recovery_path) {
   return recovery_path.chopped(file_suffix.size()) + lock_suffix;
 }
 
+// Makes the calling thread one that gives way to the window's. A thread of
+// the same standing that the UI thread wakes may be run on the UI thread's
+// processor at once, ahead of it: the UI thread then waits, in handing a
+// write over, for the store's copy of every row (2.7 ms at 100,000 rows, seen
+// in app_bench). A batch thread (Linux) does not take the processor from the
+// thread that woke it; on Windows the thread runs below the window's.
+void give_way_to_the_window() {
+#if defined(Q_OS_LINUX)
+  const sched_param no_priority{};
+  (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &no_priority);
+#elif defined(Q_OS_WIN)
+  (void)SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#endif
+}
+
 }  // namespace
+
+QString user_recovery_folder() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+      .filePath(QStringLiteral("recovery"));
+}
 
 recovery_store::recovery_store(const QString& folder)
     : folder_(folder),
@@ -69,33 +100,34 @@ void recovery_store::discard(orphan& found) {
   found.lock.reset();
 }
 
-void recovery_store::save(project::project_context context,
-                          std::vector<calc::stage_record> stages) {
-  {
-    std::lock_guard guard(mutex_);
-    pending_ = job{false, std::move(context), std::move(stages)};
-  }
-  wake_.notify_all();
+void recovery_store::save(project::project_context context, calc::stage_list::shared_rows rows) {
+  hand_over(job{false, std::move(context), std::move(rows)});
 }
 
-void recovery_store::remove() {
+void recovery_store::remove() { hand_over(job{true, {}, {}}); }
+
+void recovery_store::hand_over(job next) {
   {
     std::lock_guard guard(mutex_);
-    pending_ = job{true, {}, {}};
+    // The rows of a moot job may be the last of a table: freed over there.
+    if (pending_) moot_.push_back(std::move(*pending_));
+    pending_ = std::move(next);
   }
   wake_.notify_all();
 }
 
 void recovery_store::run() {
+  give_way_to_the_window();
   std::unique_lock guard(mutex_);
   for (;;) {
-    wake_.wait(guard, [this] { return closing_ || pending_; });
-    if (!pending_) return;  // closing, with everything written
-    job next = std::move(*pending_);
-    pending_.reset();
+    wake_.wait(guard, [this] { return closing_ || pending_ || !moot_.empty(); });
+    std::vector<job> moot = std::exchange(moot_, {});
+    if (!pending_ && moot.empty()) return;  // closing, with everything written
+    std::optional<job> next = std::exchange(pending_, std::nullopt);
     guard.unlock();
-    perform(next);
-    next = {};  // the rows' last references go here, off the UI thread
+    moot.clear();
+    if (next) perform(*next);
+    next.reset();  // the rows' last references go here, off the UI thread
     guard.lock();
   }
 }
@@ -105,8 +137,14 @@ void recovery_store::perform(job& next) {
     QFile::remove(path_);
     return;
   }
+  // The records share their cells with the table's rows; the snapshot goes
+  // at once, so that the table's next change finds its rows its own again.
+  std::vector<calc::stage_record> stages;
+  stages.reserve(next.rows->size());
+  for (const calc::stage_list_row& row : *next.rows) stages.push_back(row.stage);
+  next.rows.reset();
   // A failed write leaves the last good file; the next change tries again.
-  (void)write_atomically(path_, [&next](QIODevice& out) {
-    return project::write_project_stages(out, next.context, next.stages);
+  (void)write_atomically(path_, [&next, &stages](QIODevice& out) {
+    return project::write_project_stages(out, next.context, stages);
   });
 }

@@ -5,7 +5,9 @@
 // window lives; a file whose lock no living window holds is an earlier
 // window's work, to be offered at the next start. Writes and removals run
 // in order on a thread the store owns; the destructor finishes them and
-// joins it.
+// joins it. Handing a write over costs the caller's thread a constant time:
+// the rows come as a snapshot of the list, read, written and let go on the
+// store's thread.
 
 #include <QDateTime>
 #include <QLockFile>
@@ -17,8 +19,15 @@
 #include <thread>
 #include <vector>
 
-#include "calc/stage_record.h"
+#include "calc/stage_list.h"
 #include "project/project_context.h"
+
+// The name the program gives itself (QCoreApplication's application name),
+// which names its folder in the user's data.
+inline const QString program_name = QStringLiteral("Tridano");
+// The recovery folder in the user's data folder, as QStandardPaths gives it
+// for the application's names as they stand.
+QString user_recovery_folder();
 
 class recovery_store {
  public:
@@ -40,9 +49,9 @@ class recovery_store {
   // Removes an orphan's file and lock.
   static void discard(orphan& found);
 
-  // Replaces this window's file with the project of these stages, on the
+  // Replaces this window's file with the project of these rows, on the
   // store's thread; a later save or removal that comes first makes it moot.
-  void save(project::project_context context, std::vector<calc::stage_record> stages);
+  void save(project::project_context context, calc::stage_list::shared_rows rows);
   // Removes this window's file, on the store's thread, after what came before.
   void remove();
   // This window's file.
@@ -52,8 +61,11 @@ class recovery_store {
   struct job {
     bool remove = false;
     project::project_context context;
-    std::vector<calc::stage_record> stages;
+    calc::stage_list::shared_rows rows;
   };
+  // Takes the job to do next, and lets the one it makes moot go on the
+  // store's thread.
+  void hand_over(job next);
   void run();
   void perform(job& next);
 
@@ -63,6 +75,7 @@ class recovery_store {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::optional<job> pending_;
+  std::vector<job> moot_;  // let go on the store's thread
   bool closing_ = false;
   std::thread thread_;
 };

@@ -17,10 +17,12 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/main_window.h"
 #include "app/stage_table_model.h"
@@ -316,6 +318,23 @@ double timed_with_events(const std::function<void()>& run) {
   return static_cast<double>(timer.nsecsElapsed()) * 1e-9;
 }
 
+// The longest turn of the event loop in the next `ms` milliseconds, in
+// seconds: the events are run turn by turn without waiting for them, so
+// that a turn's time is the UI thread's work alone (what a change leaves
+// for later: a delayed layout, the network's result).
+double longest_turn_within(int ms) {
+  QElapsedTimer window;
+  window.start();
+  qint64 longest = 0;
+  while (window.elapsed() < ms) {
+    QElapsedTimer turn;
+    turn.start();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    longest = std::max(longest, turn.nsecsElapsed());
+  }
+  return static_cast<double>(longest) * 1e-9;
+}
+
 QAction* action_of(main_window& w, const char* name) {
   return w.findChild<QAction*>(QLatin1String(name));
 }
@@ -337,43 +356,79 @@ void BM_reset_100k_rows(benchmark::State& state) {
 BENCHMARK(BM_reset_100k_rows)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Ctrl+Z after "RESET" of 100,000 rows, up to the whole table and totals
-// back; the RESET itself is not timed.
+// back; the RESET itself is not timed. later_longest_turn_ms: the longest
+// turn of the event loop in the 300 ms after, the worst of all iterations.
 void BM_undo_reset_100k_rows(benchmark::State& state) {
   scripted_dialogs boxes;
   auto w = window_with_rows(boxes, 100000, nullptr);
   QPushButton* reset = button_of(*w, "reset_btn");
   QAction* undo = action_of(*w, "undo_action");
+  double later = 0;
   for (auto _ : state) {
     reset->click();
     QCoreApplication::processEvents();
     state.SetIterationTime(timed_with_events([undo] { undo->trigger(); }));
+    later = std::max(later, longest_turn_within(300));
   }
+  state.counters["later_longest_turn_ms"] = 1000 * later;
   if (table_of(*w)->model()->rowCount() != 100000) state.SkipWithError("rows not back");
 }
 BENCHMARK(BM_undo_reset_100k_rows)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Ctrl+Z after "DELETE" of all 100,000 rows selected; the delete is not timed.
+// Ctrl+Z after "DELETE" of all 100,000 rows selected; the delete is not
+// timed. later_longest_turn_ms as for the undo of RESET.
 void BM_undo_delete_all_100k_rows(benchmark::State& state) {
   scripted_dialogs boxes;
   auto w = window_with_rows(boxes, 100000, nullptr);
   QTableView* table = table_of(*w);
   QPushButton* erase = button_of(*w, "delete_btn");
   QAction* undo = action_of(*w, "undo_action");
+  double later = 0;
   for (auto _ : state) {
     table->selectAll();
     QCoreApplication::processEvents();
     erase->click();
     QCoreApplication::processEvents();
     state.SetIterationTime(timed_with_events([undo] { undo->trigger(); }));
+    later = std::max(later, longest_turn_within(300));
   }
+  state.counters["later_longest_turn_ms"] = 1000 * later;
   if (table->model()->rowCount() != 100000) state.SkipWithError("rows not back");
 }
 BENCHMARK(BM_undo_delete_all_100k_rows)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The recovery file of a 100,000-row project: after one change, the
-// longest turn of the event loop while the recovery write falls due (the
-// rows handed to the store's thread, which serialises and writes them).
-void BM_recovery_write_longest_turn_100k_rows(benchmark::State& state) {
+// Times a timer's slots on the UI thread: from the timer's event to a slot
+// connected after the window's own, which runs once the window's has.
+class timeout_clock : public QObject {
+ public:
+  explicit timeout_clock(QTimer& timer) {
+    timer.installEventFilter(this);
+    QObject::connect(&timer, &QTimer::timeout, this, [this] {
+      last_ = static_cast<double>(clock_.nsecsElapsed()) * 1e-9;
+      fired_ = true;
+    });
+  }
+  // True once, after each time the timer has fired; last() is then its slots' time.
+  bool fired() { return std::exchange(fired_, false); }
+  double last() const { return last_; }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Timer) clock_.start();
+    return false;
+  }
+
+ private:
+  QElapsedTimer clock_;
+  double last_ = 0;
+  bool fired_ = false;
+};
+
+// The recovery file of a 100,000-row project after one change. The time
+// reported is the recovery write's own on the UI thread (the rows handed to
+// the store's thread, which copies, serialises and writes them); counters:
+// recovery_turn_ms, the turn of the event loop that ran it; longest_turn_ms,
+// the longest turn of all while the write falls due, which includes the
+// add's own repaint and the network's; all the worst of the iterations.
+void BM_recovery_write_100k_rows(benchmark::State& state) {
   scripted_dialogs boxes;
   QTemporaryDir data;
   window_options options;
@@ -383,42 +438,64 @@ void BM_recovery_write_longest_turn_100k_rows(benchmark::State& state) {
   load_rows(w, boxes, 100000);
   QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("ent_p_val")), QStringLiteral("100"));
   QPushButton* add = button_of(w, "add_btn");
+  auto* timer = w.findChild<QTimer*>(QStringLiteral("recovery_timer"));
+  if (!timer) {
+    state.SkipWithError("no recovery timer");
+    return;
+  }
+  timeout_clock recovery(*timer);
+  double own = 0, own_turn = 0, longest = 0;
   for (auto _ : state) {
     add->click();
     QCoreApplication::processEvents();
-    double longest = 0;
+    double written = -1, turn_of_write = 0, longest_turn = 0;
     QElapsedTimer window;
     window.start();
     while (window.elapsed() < 700) {
       QElapsedTimer turn;
       turn.start();
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      longest = std::max(longest, static_cast<double>(turn.nsecsElapsed()) * 1e-9);
+      const double took = static_cast<double>(turn.nsecsElapsed()) * 1e-9;
+      longest_turn = std::max(longest_turn, took);
+      if (recovery.fired()) {
+        written = recovery.last();
+        turn_of_write = took;
+      }
     }
-    state.SetIterationTime(longest);
+    if (written < 0) {
+      state.SkipWithError("the recovery file was not written");
+      return;
+    }
+    own = std::max(own, written);
+    own_turn = std::max(own_turn, turn_of_write);
+    longest = std::max(longest, longest_turn);
+    state.SetIterationTime(written);
   }
+  state.counters["recovery_turn_ms"] = 1000 * own_turn;
+  state.counters["longest_turn_ms"] = 1000 * longest;
+  state.counters["worst_recovery_ms"] = 1000 * own;
 }
-BENCHMARK(BM_recovery_write_longest_turn_100k_rows)
+BENCHMARK(BM_recovery_write_100k_rows)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// The part of the recovery write that runs on the UI thread: the records
-// of 100,000 rows handed over, sharing their cells with the table.
-void BM_recovery_snapshot_100k_rows(benchmark::State& state) {
+// The one case where the UI thread pays for a recovery write's rows: a
+// change of a 100,000-row table while the store's thread still holds their
+// snapshot (it lets go once it has its own records, before it serialises),
+// which copies the list's rows (their cells stay shared).
+void BM_change_while_recovery_holds_100k_rows(benchmark::State& state) {
   calc::stage_list list;
   for (int i = 0; i < 100000; ++i) list.append(sample_row(i));
   for (auto _ : state) {
-    std::vector<calc::stage_record> records;
-    records.reserve(list.rows().size());
-    for (const calc::stage_list_row& row : list.rows()) records.push_back(row.stage);
-    benchmark::DoNotOptimize(records.data());
+    calc::stage_list::shared_rows held = list.snapshot();
+    benchmark::DoNotOptimize(list.swap_stage(50000, list.at(50000).stage));
     state.PauseTiming();
-    records = {};
+    held.reset();
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_recovery_snapshot_100k_rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_change_while_recovery_holds_100k_rows)->Unit(benchmark::kMillisecond);
 
 // The totals alone over 100,000 rows, to show how much of an add they take.
 void BM_update_total_100k_rows(benchmark::State& state) {

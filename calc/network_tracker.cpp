@@ -51,37 +51,26 @@ void network_tracker::after_remove() {
   changed();
 }
 
-network_tracker::table_key network_tracker::key_of_list() const {
-  const auto& rows = list_.rows();
-  if (rows.empty()) return {};
-  return {rows.size(), rows.front().id, rows.back().id};
-}
-
 void network_tracker::before_reset() {
-  kept_table table{key_of_list(), std::move(rows_), stale_ ? nullptr : network_, limits_};
-  rows_ = network_rows();
-  kept_.insert(kept_.begin(), std::move(table));
-  if (kept_.size() > kept_tables) kept_.pop_back();
+  kept_.keep(key_of(list_.rows()), kept_table{std::exchange(rows_, network_rows()),
+                                              stale_ ? nullptr : network_, limits_});
 }
 
 void network_tracker::after_reset() {
-  const table_key key = key_of_list();
-  for (auto table = kept_.begin(); table != kept_.end(); ++table) {
-    if (!(table->key == key)) continue;
-    rows_ = std::move(table->rows);
-    const bool same_limits =
-        table->limits.supply == limits_.supply && table->limits.own_limit == limits_.own_limit;
-    std::shared_ptr<const network> evaluated = same_limits ? table->evaluated : nullptr;
-    kept_.erase(table);
+  std::optional<kept_table> table = kept_.take(key_of(list_.rows()));
+  if (!table) {
+    rows_.assign(list_.rows());
     changed();
-    if (evaluated) {
-      network_ = std::move(evaluated);
-      stale_ = false;
-    }
     return;
   }
-  rows_.assign(list_.rows());
+  rows_ = std::move(table->rows);
+  const bool same_limits =
+      table->limits.supply == limits_.supply && table->limits.own_limit == limits_.own_limit;
   changed();
+  if (same_limits && table->evaluated) {
+    network_ = std::move(table->evaluated);
+    stale_ = false;
+  }
 }
 
 void network_tracker::cells_changed(int row) {

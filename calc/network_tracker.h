@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "calc/kept_tables.h"
 #include "calc/network.h"
 #include "calc/stage_list.h"
 
@@ -48,24 +49,13 @@ class network_tracker : public stage_list_observer {
   void changed();
 
   // The readings and network of a whole table that a reset took out of the
-  // list, so that the same table put back (an undo) is not read again. A
-  // table is known by its size and its first and last rows' identities,
-  // which no other table of the list can share while the rows live.
-  struct table_key {
-    std::size_t size = 0;
-    row_id first = 0, last = 0;
-    friend bool operator==(const table_key&, const table_key&) = default;
-  };
+  // list, so that the same table put back (an undo) is not read again.
   struct kept_table {
-    table_key key;
     network_rows rows;
     std::shared_ptr<const network> evaluated;  // none: not evaluated
     limit_settings limits;                     // the limits it was evaluated with
   };
-  table_key key_of_list() const;
-  // The two tables last taken out: RESET and its undo, a load and its undo.
-  static constexpr std::size_t kept_tables = 2;
-  std::vector<kept_table> kept_;
+  kept_tables<kept_table> kept_;
 
   const stage_list& list_;
   network_rows rows_;

@@ -1,6 +1,7 @@
 #include "calc/rating_tracker.h"
 
 #include <QStringList>
+#include <utility>
 
 #include "calc/stage_rating.h"
 
@@ -83,8 +84,27 @@ void rating_tracker::before_remove(int first, int last) {
 }
 
 void rating_tracker::after_remove() {}
-void rating_tracker::before_reset() {}
-void rating_tracker::after_reset() { rate_all(); }
+
+void rating_tracker::before_reset() {
+  kept_.keep(key_of(list_.rows()),
+             kept_verdicts{std::exchange(verdicts_, {}), over_, unrated_, defaults_});
+  over_ = unrated_ = 0;
+}
+
+void rating_tracker::after_reset() {
+  std::optional<kept_verdicts> kept = kept_.take(key_of(list_.rows()));
+  if (!kept) {
+    rate_all();
+    return;
+  }
+  verdicts_ = std::move(kept->verdicts);
+  over_ = kept->over;
+  unrated_ = kept->unrated;
+  // Rated under other defaults: the rows without conditions of their own
+  // are rated again under these.
+  const installation_conditions current = std::exchange(defaults_, std::move(kept->defaults));
+  set_defaults(current);
+}
 
 void rating_tracker::cells_changed(int row) {
   count(verdicts_[static_cast<std::size_t>(row)], -1);

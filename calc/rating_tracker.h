@@ -2,13 +2,16 @@
 // The current-rating verdict of every row of a stage list, kept in step with
 // it: told of every change the list reports, it rates again only the rows
 // that changed, and keeps the counts of rows over their rating and of rows
-// without one, so a window asks for them at no cost.
+// without one, so a window asks for them at no cost. The verdicts of a whole
+// table that a reset takes out go with it and come back with it: the same
+// table put back (an undo) is not rated again.
 
 #include <cstdint>
 #include <vector>
 
 #include "calc/current_rating.h"
 #include "calc/installation.h"
+#include "calc/kept_tables.h"
 #include "calc/rating_tables.h"
 #include "calc/stage_list.h"
 
@@ -53,6 +56,14 @@ class rating_tracker : public stage_list_observer {
   rating_verdict rate(int row) const;
   void count(rating_verdict v, int sign);
   void rate_all();
+
+  // The verdicts of a table taken out, and the defaults they were rated under.
+  struct kept_verdicts {
+    std::vector<rating_verdict> verdicts;
+    int over = 0, unrated = 0;
+    installation_conditions defaults;
+  };
+  kept_tables<kept_verdicts> kept_;
 
   const stage_list& list_;
   const rating_tables& tables_;

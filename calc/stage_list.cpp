@@ -1,22 +1,35 @@
 #include "calc/stage_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <unordered_set>
 
 namespace calc {
 
 int stage_list::index_of(row_id id) const {
-  for (std::size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i].id == id) return static_cast<int>(i);
+  const std::vector<stage_list_row>& rows = *rows_;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].id == id) return static_cast<int>(i);
   return -1;
+}
+
+std::vector<stage_list_row>& stage_list::own_rows() {
+  if (rows_.use_count() > 1) {
+    rows_ = std::make_shared<std::vector<stage_list_row>>(*rows_);
+  } else {
+    // The last snapshot let go on another thread: what it read is done
+    // before the rows change here.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  return *rows_;
 }
 
 row_id stage_list::append(stage_record stage) {
   const int at = size();
   if (observer_) observer_->before_insert(at, at);
   const row_id id = next_id_++;
-  rows_.push_back({id, std::move(stage)});
+  own_rows().push_back({id, std::move(stage)});
   if (observer_) observer_->after_insert();
   return id;
 }
@@ -25,8 +38,8 @@ stage_list::placed stage_list::place(stage_record stage, const std::vector<row_i
   int first = -1;
   if (!selected.empty()) {
     std::unordered_set<row_id> wanted(selected.begin(), selected.end());
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-      if (wanted.count(rows_[i].id)) {
+    for (std::size_t i = 0; i < rows_->size(); ++i) {
+      if (wanted.count((*rows_)[i].id)) {
         first = static_cast<int>(i);
         break;
       }
@@ -36,25 +49,27 @@ stage_list::placed stage_list::place(stage_record stage, const std::vector<row_i
     const row_id id = append(std::move(stage));
     return {size() - 1, id, false};
   }
-  rows_[static_cast<std::size_t>(first)].stage = std::move(stage);
+  stage_list_row& row = own_rows()[static_cast<std::size_t>(first)];
+  row.stage = std::move(stage);
   if (observer_) observer_->cells_changed(first);
-  return {first, rows_[static_cast<std::size_t>(first)].id, true};
+  return {first, row.id, true};
 }
 
 void stage_list::remove(const std::vector<row_id>& ids) {
-  if (ids.empty() || rows_.empty()) return;
+  if (ids.empty() || rows_->empty()) return;
+  std::vector<stage_list_row>& rows = own_rows();
   std::unordered_set<row_id> doomed(ids.begin(), ids.end());
   // Remove contiguous blocks from the bottom up, so indices above stay valid.
   int i = size() - 1;
   while (i >= 0) {
-    if (!doomed.count(rows_[static_cast<std::size_t>(i)].id)) {
+    if (!doomed.count(rows[static_cast<std::size_t>(i)].id)) {
       --i;
       continue;
     }
     int last = i;
-    while (i - 1 >= 0 && doomed.count(rows_[static_cast<std::size_t>(i - 1)].id)) --i;
+    while (i - 1 >= 0 && doomed.count(rows[static_cast<std::size_t>(i - 1)].id)) --i;
     if (observer_) observer_->before_remove(i, last);
-    rows_.erase(rows_.begin() + i, rows_.begin() + last + 1);
+    rows.erase(rows.begin() + i, rows.begin() + last + 1);
     if (observer_) observer_->after_remove();
     --i;
   }
@@ -67,16 +82,21 @@ std::vector<stage_list_row> stage_list::take_range(int first, int last) {
   // an observer can keep what it knows of the table for its return.
   if (first == 0 && last == size() - 1) return swap_all({});
   if (observer_) observer_->before_remove(first, last);
-  taken.assign(std::make_move_iterator(rows_.begin() + first),
-               std::make_move_iterator(rows_.begin() + last + 1));
-  rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+  std::vector<stage_list_row>& rows = own_rows();
+  taken.assign(std::make_move_iterator(rows.begin() + first),
+               std::make_move_iterator(rows.begin() + last + 1));
+  rows.erase(rows.begin() + first, rows.begin() + last + 1);
   if (observer_) observer_->after_remove();
   return taken;
 }
 
 void stage_list::clear() {
   if (observer_) observer_->before_reset();
-  rows_.clear();
+  // A snapshot keeps the rows it holds; the list starts afresh.
+  if (rows_.use_count() > 1)
+    rows_ = std::make_shared<std::vector<stage_list_row>>();
+  else
+    own_rows().clear();
   if (observer_) observer_->after_reset();
 }
 
@@ -91,7 +111,7 @@ std::vector<stage_list_row> stage_list::make_rows(std::vector<stage_record> stag
 
 void stage_list::insert(int at, std::vector<stage_list_row> rows) {
   if (rows.empty() || at < 0 || at > size()) return;
-  if (rows_.empty()) {
+  if (rows_->empty()) {
     // The whole table back at once, without moving a row; a view takes it
     // as a new table rather than as many thousand inserted rows.
     (void)swap_all(std::move(rows));
@@ -99,29 +119,32 @@ void stage_list::insert(int at, std::vector<stage_list_row> rows) {
   }
   const int last = at + static_cast<int>(rows.size()) - 1;
   if (observer_) observer_->before_insert(at, last);
-  rows_.insert(rows_.begin() + at, std::make_move_iterator(rows.begin()),
-               std::make_move_iterator(rows.end()));
+  std::vector<stage_list_row>& own = own_rows();
+  own.insert(own.begin() + at, std::make_move_iterator(rows.begin()),
+             std::make_move_iterator(rows.end()));
   if (observer_) observer_->after_insert();
 }
 
 std::vector<stage_list_row> stage_list::swap_all(std::vector<stage_list_row> rows) {
   if (observer_) observer_->before_reset();
-  rows_.swap(rows);
+  own_rows().swap(rows);
   if (observer_) observer_->after_reset();
   return rows;
 }
 
 stage_record stage_list::swap_stage(int index, stage_record stage) {
-  std::swap(rows_[static_cast<std::size_t>(index)].stage, stage);
+  std::swap(own_rows()[static_cast<std::size_t>(index)].stage, stage);
   if (observer_) observer_->cells_changed(index);
   return stage;
 }
 
 void stage_list::assign(std::vector<stage_record> stages) {
   if (observer_) observer_->before_reset();
-  rows_.clear();
-  rows_.reserve(stages.size());
-  for (stage_record& stage : stages) rows_.push_back({next_id_++, std::move(stage)});
+  std::vector<stage_list_row> made;
+  made.reserve(stages.size());
+  for (stage_record& stage : stages) made.push_back({next_id_++, std::move(stage)});
+  // The rows a snapshot holds stay with it; the old ones go here otherwise.
+  rows_ = std::make_shared<std::vector<stage_list_row>>(std::move(made));
   if (observer_) observer_->after_reset();
 }
 

@@ -3,8 +3,12 @@
 // long as it exists, also when its cells are replaced; a selection holds
 // these identities. A stage enters the list as a record whose numbers are
 // read once, so nothing reads its cell texts again.
+// The rows as they stand can be handed to another thread at no cost
+// (snapshot): the list shares them until its next change, which first makes
+// the rows its own again if the snapshot is still held.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "calc/stage_record.h"
@@ -34,10 +38,16 @@ class stage_list_observer {
 
 class stage_list {
  public:
-  int size() const { return static_cast<int>(rows_.size()); }
-  bool empty() const { return rows_.empty(); }
-  const stage_list_row& at(int index) const { return rows_[static_cast<std::size_t>(index)]; }
-  const std::vector<stage_list_row>& rows() const { return rows_; }
+  using shared_rows = std::shared_ptr<const std::vector<stage_list_row>>;
+
+  int size() const { return static_cast<int>(rows_->size()); }
+  bool empty() const { return rows_->empty(); }
+  const stage_list_row& at(int index) const { return (*rows_)[static_cast<std::size_t>(index)]; }
+  const std::vector<stage_list_row>& rows() const { return *rows_; }
+  // The rows as they stand, unchanged for as long as the holder keeps them,
+  // whatever the list goes through; taken in constant time, and safe to read
+  // on any thread.
+  shared_rows snapshot() const { return rows_; }
   // Position of the row with this identity, or -1.
   int index_of(row_id id) const;
 
@@ -80,7 +90,11 @@ class stage_list {
   void set_observer(stage_list_observer* observer) { observer_ = observer; }
 
  private:
-  std::vector<stage_list_row> rows_;
+  // The rows to change: copied first when a snapshot still holds them.
+  std::vector<stage_list_row>& own_rows();
+
+  std::shared_ptr<std::vector<stage_list_row>> rows_ =
+      std::make_shared<std::vector<stage_list_row>>();
   row_id next_id_ = 1;
   stage_list_observer* observer_ = nullptr;
 };

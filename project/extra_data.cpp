@@ -147,7 +147,8 @@ const std::vector<member<project_extras>>& project_members() {
           std::pair{"project_number", &project_extras::project_number},
           std::pair{"revision", &project_extras::revision},
           std::pair{"author", &project_extras::author},
-          std::pair{"checker", &project_extras::checker}, std::pair{"date", &project_extras::date}})
+          std::pair{"checker", &project_extras::checker}, std::pair{"date", &project_extras::date},
+          std::pair{"file_name", &project_extras::file_name}})
       out.push_back(text_member(key, field));
     return out;
   }();

@@ -31,6 +31,10 @@ struct project_extras {
   std::optional<QString> author;
   std::optional<QString> checker;
   std::optional<QString> date;
+  // The name of the file the work was last loaded from, as the window's
+  // title names it: kept in a recovery file alone, so that restored work
+  // comes back under the title it had.
+  std::optional<QString> file_name;
 
   friend bool operator==(const project_extras&, const project_extras&) = default;
   // True when no member is set.

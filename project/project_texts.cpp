@@ -11,6 +11,7 @@ QString proposed_file_name(const QString& project_name) {
 bool is_project_path(const QString& path) { return path.toLower().endsWith(file_suffix); }
 
 QString window_title(const QString& path) {
+  if (path.isEmpty()) return QStringLiteral("Tridano");
   return QStringLiteral("Tridano - %1").arg(QFileInfo(path).fileName());
 }
 

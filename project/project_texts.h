@@ -23,7 +23,7 @@ QString proposed_file_name(const QString& project_name);
 // True when the path ends with ".tdn" in any letter case (how a command-line
 // argument is recognised).
 bool is_project_path(const QString& path);
-// "Tridano - {file}" with the path's last component.
+// "Tridano - {file}" with the path's last component; "Tridano" for no path.
 QString window_title(const QString& path);
 // "Could not load data: {reason}" and "Could not save project: {reason}".
 QString load_failure_text(const QString& reason);

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <functional>
 
+#include "app/recovery_store.h"
 #include "app_window_fixture.h"
 #include "project/project_file.h"
 #include "qt_print.h"
@@ -115,6 +118,96 @@ TEST_F(recovery_test, the_next_start_offers_the_work_and_restores_it_as_it_was) 
   EXPECT_EQ(boxes.questions.size(), 1u);
 }
 
+// The work of a project loaded from a file comes back under the file's
+// title, and the restore's undo brings back the plain title.
+TEST_F(recovery_test, restored_work_has_the_title_it_had) {
+  open_in(folder());
+  make_project();
+  boxes.paths.push_back(saved_path("plant.tdn"));
+  button("save_btn")->click();
+  load(saved_path("plant.tdn"));
+  ASSERT_EQ(w->windowTitle(), QStringLiteral("Tridano - plant.tdn"));
+  button("reset_btn")->click();
+  ASSERT_TRUE(wait_for_files(folder(), 1));
+  const QString kept = QDir(folder()).filePath(recovery_files(folder()).front());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto read = project::load_project_file(kept);
+        return read && read->rows.empty();
+      },
+      20000));
+  ASSERT_TRUE(QFile::copy(kept, saved_path("copied.tdn")));
+  w.reset();
+
+  boxes.answers.push_back(true);
+  open_in(folder());
+  ASSERT_EQ(boxes.questions.size(), 1u);
+  EXPECT_EQ(row_count(), 0);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano - plant.tdn"));
+  EXPECT_EQ(field("ent_project")->text(), QStringLiteral("Velmora Hospital"));
+  QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano"));
+  QTest::keyClick(view(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano - plant.tdn"));
+
+  // A copy of the recovery file, loaded as a project, is titled after the
+  // copy, and a save does not pass the name it holds on.
+  load(saved_path("copied.tdn"));
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano - copied.tdn"));
+  boxes.paths.push_back(saved_path("other.tdn"));
+  button("save_btn")->click();
+  const auto saved = project::load_project_file(saved_path("other.tdn"));
+  ASSERT_TRUE(saved && saved->context);
+  EXPECT_FALSE(saved->context->extras.file_name);
+  EXPECT_EQ(saved->context->project_name, QStringLiteral("Velmora Hospital"));
+}
+
+// Work that no file titled comes back under the plain title: work never
+// loaded, and work whose load was undone, which the file's title left.
+TEST_F(recovery_test, restored_untitled_work_has_the_plain_title) {
+  const struct {
+    const char* name;
+    std::function<void()> untitled_work;
+  } cases[] = {
+      {"never_loaded", [this] { make_project(); }},
+      {"load_undone",
+       [this] {
+         make_project();
+         boxes.paths.push_back(saved_path("plant.tdn"));
+         button("save_btn")->click();
+         load(saved_path("plant.tdn"));
+         ASSERT_EQ(w->windowTitle(), QStringLiteral("Tridano - plant.tdn"));
+         QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+         ASSERT_EQ(w->windowTitle(), QStringLiteral("Tridano"));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString own = QDir(folder()).filePath(QString::fromUtf8(c.name));
+    boxes.questions.clear();
+    open_in(own);
+    c.untitled_work();
+    button("reset_btn")->click();
+    ASSERT_TRUE(wait_for_files(own, 1));
+    const QString kept = QDir(own).filePath(recovery_files(own).front());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto read = project::load_project_file(kept);
+          return read && read->rows.empty() && read->context;
+        },
+        20000));
+    EXPECT_FALSE(project::load_project_file(kept)->context->extras.file_name);
+    w.reset();
+
+    boxes.answers.push_back(true);
+    open_in(own);
+    ASSERT_EQ(boxes.questions.size(), 1u);
+    EXPECT_EQ(row_count(), 0);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano"));
+    EXPECT_EQ(field("ent_project")->text(), QStringLiteral("Velmora Hospital"));
+  }
+}
+
 TEST_F(recovery_test, two_windows_at_once_keep_a_file_each) {
   open_in(folder());
   make_project();
@@ -135,31 +228,70 @@ TEST_F(recovery_test, two_windows_at_once_keep_a_file_each) {
   EXPECT_EQ(row_count(), 2);
 }
 
-#ifndef _WIN32
+// The folder the program keeps its recovery files in, asked as the program
+// asks, under its name, with `data_home` for the user's data folder where an
+// environment can choose it (XDG_DATA_HOME on Linux, handed on to the
+// program); Windows keeps the user's own, which the program shares with the
+// test that starts it in the same Wine prefix.
+QString program_recovery_folder(const QString& data_home) {
+  const QString own_name = QCoreApplication::applicationName();
+  const bool had_home = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+  const QByteArray own_home = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(data_home));
+  QCoreApplication::setApplicationName(program_name);
+  const QString folder = user_recovery_folder();
+  QCoreApplication::setApplicationName(own_name);
+  if (had_home)
+    qputenv("XDG_DATA_HOME", own_home);
+  else
+    qunsetenv("XDG_DATA_HOME");
+  return folder;
+}
+
 // The real program with a stage added, killed, then a window started again
-// with the same data folder: the stage is offered and comes back.
+// with the same data folder: the stage is offered and comes back. The kill
+// leaves the program no chance to write: SIGKILL on Linux; on Windows
+// TerminateProcess, as taskkill /f ends a program (Wine ends the process with
+// SIGKILL, running none of the program's code). In a folder the test
+// shares with the user (Windows), the files already there are left alone
+// and what the test made goes at its end.
 TEST_F(recovery_test, the_killed_program_s_work_comes_back) {
+  const QString data_home = data.filePath(QStringLiteral("share"));
+  const QString kept = program_recovery_folder(data_home);
+  ASSERT_FALSE(kept.isEmpty());
+  const QStringList there_before = QDir(kept).entryList(QDir::Files);
+  const auto made_here = [&] {
+    QStringList made = recovery_files(kept);
+    made.removeIf([&](const QString& name) { return there_before.contains(name); });
+    return made;
+  };
+  struct clear_up {
+    std::function<void()> run;
+    ~clear_up() { run(); }
+  } clear_made{[&] {
+    w.reset();  // its lock and file go too
+    for (const QString& name : QDir(kept).entryList(QDir::Files))
+      if (!there_before.contains(name)) QFile::remove(QDir(kept).filePath(name));
+  }};
+
   QProcess program;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("HOME"), data.path());
-  env.insert(QStringLiteral("XDG_DATA_HOME"), data.filePath(QStringLiteral("share")));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("XDG_DATA_HOME"), data_home);
   env.insert(QStringLiteral("TRIDANO_TEST_ADD_STAGE"), QStringLiteral("1"));
   program.setProcessEnvironment(env);
   program.start(QStringLiteral(TRIDANO_APP), {});
   ASSERT_TRUE(program.waitForStarted());
-  const QString kept = data.filePath(QStringLiteral("share/Tridano/recovery"));
-  ASSERT_TRUE(wait_for_files(kept, 1));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        const QStringList found = recovery_files(kept);
-        const auto read = found.isEmpty()
+        const QStringList found = made_here();
+        const auto read = found.size() != 1
                               ? result<project::project_data, QString>(failed{QString()})
                               : project::load_project_file(QDir(kept).filePath(found.front()));
         return read && read->rows.size() == 1;
       },
-      20000));
-  program.kill();  // SIGKILL: no clean-up of any kind
+      60000));
+  program.kill();  // no clean-up of any kind
   ASSERT_TRUE(program.waitForFinished());
 
   boxes.answers.push_back(true);
@@ -170,6 +302,5 @@ TEST_F(recovery_test, the_killed_program_s_work_comes_back) {
   EXPECT_EQ(cell(0, calc::cell::to), QStringLiteral("Load"));
   EXPECT_EQ(cell(0, calc::cell::load), QStringLiteral("100.0 kW"));
 }
-#endif
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include "worked_examples.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "calc/cable_name.h"
 #include "calc/cable_table.h"
 #include "calc/drop_sense.h"
+#include "calc/kept_tables.h"
 #include "calc/number.h"
 #include "calc/row_copy.h"
 #include "calc/stage.h"
@@ -862,6 +864,80 @@ TEST(stage_list, remove_closes_gaps_and_reports_blocks) {
     EXPECT_EQ(std::find(ids.begin(), ids.end(), row.id), ids.end());
   list.clear();
   EXPECT_TRUE(list.empty());
+}
+
+// A snapshot keeps the rows as they stood when it was taken, through every
+// kind of change; the list goes on as it would without one, and tells its
+// observer the same.
+TEST(stage_list, a_snapshot_keeps_the_rows_it_was_taken_with) {
+  const auto texts = [](const std::vector<stage_list_row>& rows) {
+    QStringList out;
+    for (const stage_list_row& row : rows) out << row.stage.cells();
+    return out.join(u' ');
+  };
+  struct change {
+    const char* name;
+    std::function<void(stage_list&)> make;
+    const char* after;
+  };
+  const change changes[] = {
+      {"append", [](stage_list& l) { l.append(cells("3")); }, "0 1 2 3"},
+      {"place", [](stage_list& l) { l.place(cells("x"), {l.at(1).id}); }, "0 x 2"},
+      {"remove", [](stage_list& l) { l.remove({l.at(0).id}); }, "1 2"},
+      {"take_range", [](stage_list& l) { (void)l.take_range(1, 1); }, "0 2"},
+      {"take_every_row", [](stage_list& l) { (void)l.take_range(0, 2); }, ""},
+      {"insert", [](stage_list& l) { l.insert(1, l.make_rows({cells("y")})); }, "0 y 1 2"},
+      {"swap_all", [](stage_list& l) { (void)l.swap_all(l.make_rows({cells("z")})); }, "z"},
+      {"swap_stage", [](stage_list& l) { (void)l.swap_stage(2, cells("w")); }, "0 1 w"},
+      {"assign", [](stage_list& l) { l.assign({cells("a")}); }, "a"},
+      {"clear", [](stage_list& l) { l.clear(); }, ""},
+  };
+  for (const change& c : changes) {
+    stage_list list, alone;
+    for (const char* t : {"0", "1", "2"}) {
+      list.append(cells(t));
+      alone.append(cells(t));
+    }
+    recording_observer seen, seen_alone;
+    list.set_observer(&seen);
+    alone.set_observer(&seen_alone);
+    stage_list::shared_rows taken = list.snapshot();
+    c.make(list);
+    c.make(alone);
+    EXPECT_EQ(texts(*taken), QStringLiteral("0 1 2")) << c.name;
+    EXPECT_EQ(texts(list.rows()), QString::fromLatin1(c.after)) << c.name;
+    EXPECT_EQ(seen.log, seen_alone.log) << c.name;
+    // Once the snapshot is let go, a change needs no copy: the rows stay where they are.
+    taken.reset();
+    const stage_list_row* first = list.empty() ? nullptr : &list.at(0);
+    if (first) (void)list.swap_stage(0, list.at(0).stage);
+    EXPECT_EQ(list.empty() ? nullptr : &list.at(0), first) << c.name;
+  }
+}
+
+// The last two tables taken out are kept, each handed back once; an empty
+// one takes no place, so RESET, a load into the emptied window and both
+// their undos find the first table still kept.
+TEST(kept_tables, keeps_the_last_two_tables_taken_out) {
+  stage_list list;
+  for (const char* t : {"0", "1", "2"}) list.append(cells(t));
+  const table_key first = key_of(list.rows());
+  kept_tables<int> kept;
+  kept.keep(first, 1);
+  kept.keep(table_key{}, 0);
+  list.assign({cells("x")});
+  const table_key loaded = key_of(list.rows());
+  kept.keep(loaded, 2);
+  EXPECT_FALSE(kept.take(table_key{}));
+  EXPECT_EQ(kept.take(first), 1);
+  EXPECT_FALSE(kept.take(first));
+  EXPECT_EQ(kept.take(loaded), 2);
+  // A third table pushes the oldest out.
+  kept.keep(first, 1);
+  kept.keep(loaded, 2);
+  kept.keep(table_key{5, 10, 14}, 3);
+  EXPECT_FALSE(kept.take(first));
+  EXPECT_EQ(kept.take(loaded), 2);
 }
 
 // ---------------------------------------------------------------- totals

@@ -807,6 +807,53 @@ TEST(rating_tracker, keeps_every_verdict_and_the_counts_in_step) {
   EXPECT_EQ(tracker.over_count() + tracker.unrated_count(), 0);
 }
 
+// A whole table taken out (RESET, a load) and put back (their undo) comes
+// back with its verdicts, rated again only where the defaults changed while
+// it was out; one put back after two others went out is rated afresh.
+TEST(rating_tracker, a_table_put_back_has_its_verdicts_as_before) {
+  calc::stage_list list;
+  calc::rating_tracker tracker(list, tables());
+  list.set_observer(&tracker);
+  calc::stage_extras own;
+  own.conditions = calc::installation_conditions{};
+  for (const char* size : {"95", "16", "400", "16"}) list.append(stage_of(size));
+  list.append(calc::stage_record(stage_of("95").cells(), own));
+  const int over = tracker.over_count(), unrated = tracker.unrated_count();
+
+  std::vector<calc::stage_list_row> out = list.swap_all({});
+  EXPECT_EQ(tracker.over_count() + tracker.unrated_count(), 0);
+  out = list.swap_all(std::move(out));
+  EXPECT_EQ(tracker.over_count(), over);
+  EXPECT_EQ(tracker.unrated_count(), unrated);
+  expect_in_step(list, tracker);
+
+  // Out while the defaults crowd six circuits together: the first row goes
+  // over, the row of its own conditions stays within.
+  out = list.swap_all({});
+  calc::installation_conditions crowded;
+  crowded.circuits = 6;
+  tracker.set_defaults(crowded);
+  out = list.swap_all(std::move(out));
+  EXPECT_EQ(tracker.verdict(0), calc::rating_verdict::over);
+  EXPECT_EQ(tracker.verdict(4), calc::rating_verdict::within);
+  expect_in_step(list, tracker);
+
+  // Taken out by a delete of every row and put back by its undo.
+  out = list.take_range(0, list.size() - 1);
+  list.insert(0, std::move(out));
+  expect_in_step(list, tracker);
+
+  // Two other tables in between: the first is no longer kept.
+  out = list.swap_all({});
+  list.assign({stage_of("16")});
+  list.assign({stage_of("400")});
+  tracker.set_defaults({});
+  list.swap_all(std::move(out));
+  EXPECT_EQ(tracker.verdict(0), calc::rating_verdict::within);
+  expect_in_step(list, tracker);
+  list.set_observer(nullptr);
+}
+
 TEST(rating_tracker, the_counts_as_the_window_shows_them) {
   EXPECT_EQ(calc::rating_counts_text(0, 0), QString());
   EXPECT_EQ(calc::rating_counts_text(2, 0), QStringLiteral("2 stages over their rating"));
