@@ -78,8 +78,7 @@ QWidget* sidebar_panel() {
   add_row(column, panel, QStringLiteral("Choice 9:"), combo({QStringLiteral("A")}));
   add_row(column, panel, QStringLiteral("Number 9:"), field({}));
   add_row(column, panel, QStringLiteral("Number 10:"), field({}));
-  column->addWidget(new QPushButton(QStringLiteral("Another button"), panel), 0,
-                    Qt::AlignHCenter);
+  column->addWidget(new QPushButton(QStringLiteral("Another button"), panel), 0, Qt::AlignHCenter);
   add_row(column, panel, QStringLiteral("Choice 10:"),
           combo({QStringLiteral("A"), QStringLiteral("B")}));
   label(QStringLiteral("A note of two lines,\n the second line of it."));
