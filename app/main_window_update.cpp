@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "panel/spaced.h"
 #include "update/installer.h"
+#include "update/transfers.h"
 #include "update/unfinished_update.h"
 #include "update/update_files.h"
 
@@ -115,8 +116,9 @@ void main_window::start_update_check() {
   update::check_request request;
   request.url = update_manifest_url;
   request.current_version = CURRENT_VERSION;
-  request.fetch =
-      options.manifest_fetch ? options.manifest_fetch : update::https_fetch(options.update_ca_file);
+  request.fetch = options.manifest_fetch ? options.manifest_fetch
+                                         : update::https_fetch_when_used(options.transfer_module,
+                                                                         options.update_ca_file);
   update::check_events events;
   // Both run on the UI thread, as posted calls.
   events.store_entry = [this](update::manifest_entry entry) {
@@ -177,8 +179,8 @@ void main_window::start_update() {
   events.show_error = [this](QString message) {
     guarded([this, &message] { show_message(box_kind::error, QStringLiteral("Error"), message); });
   };
-  update_download_worker =
-      update::start_download(std::move(request), update_poster(), std::move(events));
+  update_download_worker = update::start_download_when_used(
+      options.transfer_module, std::move(request), update_poster(), std::move(events));
 }
 
 void main_window::finalize_update() {

@@ -64,6 +64,10 @@ class window_update : public update_env {
     o.working_dir = install;
     o.manifest_address = manifest_address;
     o.update_ca_file = ca_file;
+#ifdef TRIDANO_TEST_TRANSFER_MODULE
+    // The transfers as the build made them; the program finds them beside itself.
+    o.transfer_module = QStringLiteral(TRIDANO_TEST_TRANSFER_MODULE);
+#endif
     o.update_public_key = test_public_key;
     o.script_interpreter = QStringLiteral(TRIDANO_CMD_STANDIN);
     return o;
@@ -349,6 +353,35 @@ TEST_F(window_update, a_bad_signature_shows_one_error_and_leaves_notice_and_prog
   finish_worker();
   EXPECT_EQ(boxes.shown.size(), 1u);
 }
+
+#ifdef TRIDANO_TEST_TRANSFER_MODULE
+// The transfers are a module of their own: without it the check finds
+// nothing and "Update Now" fails as a broken download does, once.
+TEST_F(window_update, without_the_transfers_module_nothing_is_announced_and_update_now_fails) {
+  const QString base = serve_release();
+  window_options o = options_for(base + "/files/version.json");
+  o.transfer_module = install + "/no_such_module.so";
+  make_window(o);
+  finish_worker();
+  EXPECT_FALSE(notice_shown());
+  EXPECT_TRUE(boxes.shown.empty());
+
+  o.manifest_fetch = [body = manifest(base, own_version_with_last(1))](const QString&,
+                                                                       const std::stop_token&) {
+    return result<QByteArray, QString>(body);
+  };
+  make_window(std::move(o));
+  wait_for_notice();
+  update_btn()->click();
+  finish_worker();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].title, "Error");
+  EXPECT_TRUE(boxes.shown[0].text.startsWith("Update failed: the update's code cannot be loaded"))
+      << boxes.shown[0].text.toStdString();
+  EXPECT_TRUE(w->isVisible());
+  expect_untouched();
+}
+#endif
 
 TEST_F(window_update, finalize_without_interpreter_keeps_the_window_open) {
   const QString base = serve_release();
