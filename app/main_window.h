@@ -73,9 +73,9 @@ struct window_options {
   // How the check fetches the manifest, on its worker's thread; empty: HTTPS
   // with the certificate verified, update_ca_file trusted too.
   update::fetch_fn manifest_fetch{};
-  // The module of the updater's transfers where the build makes them one
-  // (update/transfers.h); empty: its place beside the running executable.
-  QString transfer_module{};
+  // The folder of the program's code modules where the build makes some
+  // (common/code_module.h); empty: "_internal" beside the running executable.
+  QString module_folder{};
   // Where the window keeps its recovery file (main() gives the user's data
   // folder); empty: the window keeps none and offers none.
   QString recovery_folder{};

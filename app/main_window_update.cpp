@@ -117,7 +117,7 @@ void main_window::start_update_check() {
   request.url = update_manifest_url;
   request.current_version = CURRENT_VERSION;
   request.fetch = options.manifest_fetch ? options.manifest_fetch
-                                         : update::https_fetch_when_used(options.transfer_module,
+                                         : update::https_fetch_when_used(options.module_folder,
                                                                          options.update_ca_file);
   update::check_events events;
   // Both run on the UI thread, as posted calls.
@@ -180,7 +180,7 @@ void main_window::start_update() {
     guarded([this, &message] { show_message(box_kind::error, QStringLiteral("Error"), message); });
   };
   update_download_worker = update::start_download_when_used(
-      options.transfer_module, std::move(request), update_poster(), std::move(events));
+      options.module_folder, std::move(request), update_poster(), std::move(events));
 }
 
 void main_window::finalize_update() {

@@ -64,9 +64,9 @@ class window_update : public update_env {
     o.working_dir = install;
     o.manifest_address = manifest_address;
     o.update_ca_file = ca_file;
-#ifdef TRIDANO_TEST_TRANSFER_MODULE
-    // The transfers as the build made them; the program finds them beside itself.
-    o.transfer_module = QStringLiteral(TRIDANO_TEST_TRANSFER_MODULE);
+#ifdef TRIDANO_TEST_MODULE_FOLDER
+    // The code modules as the build made them; the program finds them beside itself.
+    o.module_folder = QStringLiteral(TRIDANO_TEST_MODULE_FOLDER);
 #endif
     o.update_public_key = test_public_key;
     o.script_interpreter = QStringLiteral(TRIDANO_CMD_STANDIN);
@@ -354,13 +354,13 @@ TEST_F(window_update, a_bad_signature_shows_one_error_and_leaves_notice_and_prog
   EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
-#ifdef TRIDANO_TEST_TRANSFER_MODULE
+#ifdef TRIDANO_TEST_MODULE_FOLDER
 // The transfers are a module of their own: without it the check finds
 // nothing and "Update Now" fails as a broken download does, once.
 TEST_F(window_update, without_the_transfers_module_nothing_is_announced_and_update_now_fails) {
   const QString base = serve_release();
   window_options o = options_for(base + "/files/version.json");
-  o.transfer_module = install + "/no_such_module.so";
+  o.module_folder = install + "/no_modules_here";
   make_window(o);
   finish_worker();
   EXPECT_FALSE(notice_shown());

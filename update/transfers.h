@@ -14,20 +14,20 @@
 
 namespace update {
 
-// The transfers' calls. `module_path` is the module's file; empty: its place
-// in "_internal" beside the running executable. Ignored where the calls are
-// linked in. Fails with the reason when the module cannot be loaded.
-result<const transfer_calls*, QString> transfer_code(const QString& module_path);
+// The transfers' calls. `module_folder` holds the module (common/code_module.h;
+// empty: "_internal" beside the running executable); ignored where the calls
+// are linked in. Fails with the reason when the module cannot be loaded.
+result<const transfer_calls*, QString> transfer_code(const QString& module_folder);
 
 // As https_fetch; the first fetch loads the transfers. A module that cannot
 // be loaded fails the fetch.
-fetch_fn https_fetch_when_used(QString module_path, QString ca_file,
+fetch_fn https_fetch_when_used(QString module_folder, QString ca_file,
                                std::chrono::milliseconds time_limit = manifest_time_limit);
 
 // As start_download; the worker loads the transfers first. A module that
 // cannot be loaded fails the download as any failure does: show_error with
 // "Update failed: {reason}".
-[[nodiscard]] std::jthread start_download_when_used(QString module_path, download_request request,
+[[nodiscard]] std::jthread start_download_when_used(QString module_folder, download_request request,
                                                     post_fn post, download_events events);
 
 }  // namespace update
