@@ -40,6 +40,7 @@
 #include "project/project_context.h"
 #include "project/project_reader.h"
 #include "update/manifest.h"
+#include "update/start_signal.h"
 #include "update/workers.h"
 
 class QMenu;
@@ -322,6 +323,10 @@ class main_window : public QWidget {
   // Carries the update workers' posts to the UI thread while the window lives;
   // the workers hold it while they run.
   std::shared_ptr<update_post_gate> update_gate;
+  // Given when the window's first frame is on the screen; the check loads
+  // the updater's transfers only then (update/transfers.h). None when the
+  // check does not run or fetches in its own way.
+  std::shared_ptr<update::start_signal> update_first_frame;
   // The update workers' threads: the destructor stops and joins them.
   std::jthread update_check_worker;
   std::jthread update_download_worker;

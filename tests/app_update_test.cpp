@@ -32,6 +32,7 @@
 #include "test_names.h"
 #include "update/archive.h"
 #include "update/installer.h"
+#include "update/transfers.h"
 #include "update/unpacked_listing.h"
 #include "update_fixture.h"
 
@@ -45,6 +46,9 @@ struct window_probe {
     return w.update_entry;
   }
   static QString update_url(const main_window& w) { return w.update_manifest_url; }
+  static const std::shared_ptr<update::start_signal>& first_frame(const main_window& w) {
+    return w.update_first_frame;
+  }
 };
 
 namespace {
@@ -380,6 +384,57 @@ TEST_F(window_update, without_the_transfers_module_nothing_is_announced_and_upda
       << boxes.shown[0].text.toStdString();
   EXPECT_TRUE(w->isVisible());
   expect_untouched();
+}
+#endif
+
+// Where the transfers are a module, the check loads it once the window's
+// first frame is on the screen: before that the check waits, and then it
+// announces as ever.
+TEST_F(window_update, the_check_loads_the_transfers_after_the_first_frame) {
+  const QString base = serve_release();
+  w = std::make_unique<main_window>(boxes, QStringList{QStringLiteral("tridano.exe")},
+                                    options_for(base + "/files/version.json"));
+  const std::shared_ptr<update::start_signal> first_frame = window_probe::first_frame(*w);
+  ASSERT_NE(first_frame, nullptr);
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(first_frame->given());  // never painted yet
+  w->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first_frame->given(); }, 60000));
+  wait_for_notice();
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+#ifdef TRIDANO_TEST_MODULE_FOLDER
+// The first fetch waits for its start signal before it loads the module; a
+// stop ends the wait without loading, and past the limit it loads anyway.
+TEST(transfers_start, the_first_fetch_loads_the_module_after_its_signal_or_its_limit) {
+  struct start_case {
+    const char* name;
+    bool given;
+    bool stopped;
+    std::chrono::milliseconds limit;
+    const char* failure;  // how the fetch fails: the folder holds no module
+  };
+  const start_case cases[] = {
+      {"given", true, false, std::chrono::minutes(1), "the update's code cannot be loaded: "},
+      {"past_the_limit", false, false, std::chrono::milliseconds(0),
+       "the update's code cannot be loaded: "},
+      {"stopped_while_waiting", false, true, std::chrono::minutes(1), "stopped"},
+  };
+  const QTemporaryDir no_modules;
+  for (const start_case& c : cases) {
+    auto start = std::make_shared<update::start_signal>();
+    if (c.given) start->give();
+    std::stop_source stop;
+    if (c.stopped) stop.request_stop();
+    const update::fetch_fn fetch =
+        update::https_fetch_when_used(no_modules.path(), QString(), start, c.limit);
+    const auto fetched =
+        fetch(QStringLiteral("https://127.0.0.1:9/version.json"), stop.get_token());
+    ASSERT_FALSE(fetched) << c.name;
+    EXPECT_TRUE(fetched.error().startsWith(QLatin1String(c.failure)))
+        << c.name << ": " << fetched.error().toStdString();
+  }
 }
 #endif
 

@@ -20,9 +20,21 @@ result<const transfer_calls*, QString> transfer_code(const QString& module_folde
 }
 
 fetch_fn https_fetch_when_used(QString module_folder, QString ca_file,
+                               std::shared_ptr<const start_signal> start,
+                               std::chrono::milliseconds start_limit,
                                std::chrono::milliseconds time_limit) {
-  return [module_folder = std::move(module_folder), ca_file = std::move(ca_file), time_limit](
+  return [module_folder = std::move(module_folder), ca_file = std::move(ca_file),
+          start = std::move(start), start_limit, time_limit](
              const QString& url, const std::stop_token& stop) -> result<QByteArray, QString> {
+#ifdef TRIDANO_TRANSFER_MODULE
+    if (start) {
+      (void)start->wait(stop, start_limit);
+      if (stop.stop_requested()) return failed{QStringLiteral("stopped")};
+    }
+#else
+    (void)start;
+    (void)start_limit;
+#endif
     const auto calls = transfer_code(module_folder);
     if (!calls) return failed{calls.error()};
     return (*calls)->https_fetch(ca_file, time_limit)(url, stop);
