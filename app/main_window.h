@@ -41,6 +41,7 @@
 #include "project/project_context.h"
 #include "project/project_reader.h"
 #include "update/manifest.h"
+#include "update/start_signal.h"
 #include "update/workers.h"
 
 class QMenu;
@@ -74,6 +75,9 @@ struct window_options {
   // How the check fetches the manifest, on its worker's thread; empty: HTTPS
   // with the certificate verified, update_ca_file trusted too.
   update::fetch_fn manifest_fetch{};
+  // The folder of the program's code modules where the build makes some
+  // (common/code_module.h); empty: "_internal" beside the running executable.
+  QString module_folder{};
   // Where the window keeps its recovery file (main() gives the user's data
   // folder); empty: the window keeps none and offers none.
   QString recovery_folder{};
@@ -340,6 +344,10 @@ class main_window : public QWidget {
   // Carries the update workers' posts to the UI thread while the window lives;
   // the workers hold it while they run.
   std::shared_ptr<update_post_gate> update_gate;
+  // Given when the window's first frame is on the screen; the check loads
+  // the updater's transfers only then (update/transfers.h). None when the
+  // check does not run or fetches in its own way.
+  std::shared_ptr<update::start_signal> update_first_frame;
   // The update workers' threads: the destructor stops and joins them.
   std::jthread update_check_worker;
   std::jthread update_download_worker;

@@ -11,6 +11,7 @@
 #include "report/design_data.h"
 #include "report/design_report.h"
 #include "report/schedule.h"
+#include "report/writers.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void main_window::export_design_report() {
       branding.logo_path.isEmpty() ? asset_path(QStringLiteral("logo.png")) : branding.logo_path;
   input.footer_text = branding.footer_text;
 
-  const auto written = report::write_design_report(path, input);
+  const auto written = report::write_design_report_when_used(options.module_folder, path, input);
   if (!written) {
     show_message(box_kind::error, QStringLiteral("Error"),
                  QStringLiteral("Failed to export PDF: %1").arg(written.error()));
@@ -93,7 +94,8 @@ void main_window::export_schedule() {
   std::vector<calc::stage_record> records;
   records.reserve(stages.rows().size());
   for (const calc::stage_list_row& row : stages.rows()) records.push_back(row.stage);
-  const auto written = report::write_schedule(path, records, project_extras.conditions());
+  const auto written = report::write_schedule_when_used(options.module_folder, path, records,
+                                                        project_extras.conditions());
   if (!written) {
     show_message(box_kind::error, QStringLiteral("Error"),
                  QStringLiteral("Failed to export the schedule: %1").arg(written.error()));

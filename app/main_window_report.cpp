@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "report/report.h"
+#include "report/writers.h"
 
 void main_window::export_pdf() {
   const QString path = boxes.ask_save_path(
@@ -17,7 +18,7 @@ void main_window::export_pdf() {
   input.totals_text = total_label->text();
   input.logo_path = asset_path(QStringLiteral("logo.png"));
 
-  const auto written = report::write_report(path, input);
+  const auto written = report::write_report_when_used(options.module_folder, path, input);
   if (!written) {
     show_message(error_box(pdf_failure_text(written.error())));
     return;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QObject>
@@ -18,6 +19,7 @@
 #include "app/main_window.h"
 #include "panel/spaced.h"
 #include "update/installer.h"
+#include "update/transfers.h"
 #include "update/unfinished_update.h"
 #include "update/update_files.h"
 
@@ -48,6 +50,35 @@ class gate_receiver : public QObject {
 
  private:
   std::shared_ptr<update_post_gate> gate_;
+};
+
+// Gives `signal` once the first frame of `window` is painted and flushed: the
+// window's paint event comes first in a frame, and the queued call runs once
+// the whole frame is done.
+class first_frame_watch : public QObject {
+ public:
+  first_frame_watch(QWidget& window, std::shared_ptr<update::start_signal> signal)
+      : QObject(&window), signal_(std::move(signal)) {
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            signal_->give();
+            deleteLater();
+          },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  std::shared_ptr<update::start_signal> signal_;
 };
 
 // Places `child` in the version bar at `index` with its spacing around it.
@@ -115,8 +146,14 @@ void main_window::start_update_check() {
   update::check_request request;
   request.url = update_manifest_url;
   request.current_version = CURRENT_VERSION;
-  request.fetch =
-      options.manifest_fetch ? options.manifest_fetch : update::https_fetch(options.update_ca_file);
+  if (options.manifest_fetch) {
+    request.fetch = options.manifest_fetch;
+  } else {
+    update_first_frame = std::make_shared<update::start_signal>();
+    new first_frame_watch(*this, update_first_frame);
+    request.fetch = update::https_fetch_when_used(options.module_folder, options.update_ca_file,
+                                                  update_first_frame);
+  }
   update::check_events events;
   // Both run on the UI thread, as posted calls.
   events.store_entry = [this](update::manifest_entry entry) {
@@ -177,8 +214,8 @@ void main_window::start_update() {
   events.show_error = [this](QString message) {
     guarded([this, &message] { show_message(box_kind::error, QStringLiteral("Error"), message); });
   };
-  update_download_worker =
-      update::start_download(std::move(request), update_poster(), std::move(events));
+  update_download_worker = update::start_download_when_used(
+      options.module_folder, std::move(request), update_poster(), std::move(events));
 }
 
 void main_window::finalize_update() {

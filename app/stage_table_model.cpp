@@ -168,7 +168,9 @@ void stage_table_model::network_changed() { evaluate_timer_.start(); }
 
 void stage_table_model::evaluate_later() {
   // A tooltip may have asked for the network in between: it is in already.
-  if (tracker_.is_current()) {
+  // The network of no rows is no work: it is formed here, so that an empty
+  // table, as at start-up, starts no thread.
+  if (tracker_.is_current() || list_.empty()) {
     show_network(tracker_.current(), tracker_.revision());
     return;
   }
@@ -183,8 +185,12 @@ void stage_table_model::show_network(std::shared_ptr<const calc::network> evalua
     released_.release(std::move(evaluated));
     return;
   }
-  released_.release(tracker_.adopt(evaluated, revision));
-  released_.release(std::exchange(shown_, std::move(evaluated)));
+  // Only a network that is let go is handed over: none, or the one now shown,
+  // frees nothing.
+  std::shared_ptr<const calc::network> held_before = tracker_.adopt(evaluated, revision);
+  std::shared_ptr<const calc::network> shown_before = std::exchange(shown_, evaluated);
+  for (std::shared_ptr<const calc::network>* old : {&held_before, &shown_before})
+    if (*old && *old != evaluated) released_.release(std::move(*old));
   shown_revision_ = revision;
   if (!list_.empty()) emit headerDataChanged(Qt::Vertical, 0, list_.size() - 1);
   if (on_network_shown) on_network_shown();

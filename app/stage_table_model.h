@@ -81,7 +81,8 @@ class stage_table_model : public QAbstractTableModel, public calc::stage_list_ob
  private:
   // After a change: the network is evaluated once the event loop runs.
   void network_changed();
-  // Hands the rows as they stand to the worker, unless their network is in.
+  // Hands the rows as they stand to the worker, unless their network is in
+  // or there are none.
   void evaluate_later();
   // Shows the network of `revision` when the rows still stand so.
   void show_network(std::shared_ptr<const calc::network> evaluated, unsigned long long revision);

@@ -71,6 +71,17 @@ QWidget* sidebar_panel() {
   auto* picture = new QLabel(QStringLiteral("[picture]"), panel);
   picture->setFixedSize(280, 150);
   column->addWidget(picture, 0, Qt::AlignHCenter);
+  label(QStringLiteral("Section three"));
+  add_row(column, panel, QStringLiteral("Choice 8:"), combo({QStringLiteral("A")}));
+  add_row(column, panel, QStringLiteral("Number 7:"), field({}));
+  add_row(column, panel, QStringLiteral("Number 8:"), field(QStringLiteral("1")));
+  add_row(column, panel, QStringLiteral("Choice 9:"), combo({QStringLiteral("A")}));
+  add_row(column, panel, QStringLiteral("Number 9:"), field({}));
+  add_row(column, panel, QStringLiteral("Number 10:"), field({}));
+  column->addWidget(new QPushButton(QStringLiteral("Another button"), panel), 0, Qt::AlignHCenter);
+  add_row(column, panel, QStringLiteral("Choice 10:"),
+          combo({QStringLiteral("A"), QStringLiteral("B")}));
+  label(QStringLiteral("A note of two lines,\n the second line of it."));
   column->addStretch(1);
   return panel;
 }
@@ -105,6 +116,8 @@ plain_window::plain_window() {
   auto* version_layout = new QHBoxLayout(version_bar);
   version_layout->addWidget(new QLabel(QStringLiteral("Version: 1.0.0"), version_bar));
   version_layout->addStretch(1);
+  for (const char* text : {"Export one...", "Export two...", "Settings..."})
+    version_layout->addWidget(new QPushButton(QLatin1String(text), version_bar));
   grid->addWidget(version_bar, 1, 1);
 
   auto* summary_bar = new QFrame(this);

@@ -299,10 +299,6 @@ QString summary_verdict(const design_input& input) {
   return parts.join(QStringLiteral("; "));
 }
 
-QString default_design_report_name(const QString& project_name) {
-  return proposed_file_name(QStringLiteral("Design Report "), project_name, QStringLiteral(".pdf"));
-}
-
 result<QByteArray, QString> render_design_report(const design_input& in) {
   unicode_font_paths fonts{in.unicode_font_path, in.unicode_bold_font_path};
   if (fonts.regular.isEmpty()) fonts.regular = unicode_font(false);

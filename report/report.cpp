@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTextBoundaryFinder>
 #include <cmath>
 
 #include "calc/row_values.h"
@@ -92,31 +91,12 @@ const std::vector<double>& column_widths() {
   return widths;
 }
 
-QString proposed_file_name(const QString& prefix, const QString& name, const QString& suffix) {
-  qsizetype room = proposed_name_limit - prefix.toUtf8().size() - suffix.toUtf8().size();
-  if (name.toUtf8().size() <= room) return prefix + name + suffix;
-  // Whole characters (graphemes) of the name while they fit.
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-  qsizetype kept = 0;
-  for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
-    const qsizetype bytes = QStringView(name).mid(kept, end - kept).toUtf8().size();
-    if (bytes > room) break;
-    room -= bytes;
-    kept = end;
-  }
-  return prefix + name.left(kept) + suffix;
-}
-
 QString one_file_name(QString name) {
   const QString refused = QStringLiteral("/\\:*?\"<>|");
   for (QChar& c : name) {
     if (refused.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7f) c = u'_';
   }
   return name;
-}
-
-QString default_report_name(const QString& project_name) {
-  return proposed_file_name(QStringLiteral("Voltage Drop "), project_name, QStringLiteral(".pdf"));
 }
 
 result<QByteArray, QString> render_report(const report_input& input) {

@@ -97,31 +97,6 @@ sheet point_sheet(const std::vector<QStringList>& rows) {
 
 }  // namespace
 
-// A cell shows at most path_text_limit characters of a path, so that the
-// sheet grows with the network, not its square.
-
-QString path_text(const calc::network& net, int point, qsizetype limit) {
-  const QString separator = QStringLiteral(" > ");
-  const calc::network_point* at = &net.points[static_cast<std::size_t>(point)];
-  QStringList tail{net.name_of(*at)};
-  qsizetype length = tail.front().size();
-  bool cut = false;
-  while (at->feeder_row >= 0) {
-    const int feeder = net.point_of_row[static_cast<std::size_t>(at->feeder_row)];
-    if (feeder < 0) break;
-    at = &net.points[static_cast<std::size_t>(feeder)];
-    length += separator.size() + net.name_of(*at).size();
-    if (length > limit) {
-      cut = true;
-      break;
-    }
-    tail.prepend(net.name_of(*at));
-  }
-  if (cut) tail.prepend(QStringLiteral("\u2026"));
-  tail.prepend(net.source_of(net.points[static_cast<std::size_t>(point)]));
-  return tail.join(separator);
-}
-
 std::vector<sheet> cable_schedule(const std::vector<QStringList>& rows) {
   return cable_schedule(calc::records_of(rows), calc::installation_conditions{});
 }
@@ -129,10 +104,6 @@ std::vector<sheet> cable_schedule(const std::vector<QStringList>& rows) {
 std::vector<sheet> cable_schedule(const std::vector<calc::stage_record>& stages,
                                   const calc::installation_conditions& defaults) {
   return {stage_sheet(stages, defaults), point_sheet(calc::cells_of(stages))};
-}
-
-QString default_schedule_name(const QString& project_name, const QString& suffix) {
-  return proposed_file_name(QStringLiteral("Cable Schedule "), project_name, suffix);
 }
 
 result<bool, QString> write_schedule(const QString& path, const std::vector<QStringList>& rows) {

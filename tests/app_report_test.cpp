@@ -103,6 +103,45 @@ TEST_F(window_test, export_to_a_place_that_cannot_be_written_reports_the_failure
   EXPECT_TRUE(QFileInfo(blocked).isDir());
 }
 
+#ifdef TRIDANO_TEST_MODULE_FOLDER
+// The exports' writers are a module of their own: without it each export
+// fails with one error box that says why, writes nothing, and the window
+// goes on as before.
+TEST_F(window_test, without_the_writers_module_each_export_fails_with_one_error_box) {
+  module_folder = program_dir.filePath(QStringLiteral("no_modules"));
+  make_window();
+  fill_first_example();
+  button("add_btn")->click();
+  settle();
+  struct export_case {
+    const char* button;
+    const char* file;
+    const char* message;
+  };
+  const export_case cases[] = {
+      {"pdf_btn", "report.pdf", "Failed to export PDF: the export's code cannot be loaded: "},
+      {"design_btn", "design.pdf", "Failed to export PDF: the export's code cannot be loaded: "},
+      {"schedule_btn", "schedule.xlsx",
+       "Failed to export the schedule: the export's code cannot be loaded: "},
+  };
+  QTemporaryDir out;
+  for (const export_case& c : cases) {
+    boxes.shown.clear();
+    const QString target = out.filePath(QLatin1String(c.file));
+    boxes.paths.push_back(target);
+    button(c.button)->click();
+    ASSERT_EQ(boxes.shown.size(), 1u) << c.button;
+    EXPECT_EQ(boxes.shown[0].kind, box_kind::error);
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Error"));
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QLatin1String(c.message)))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(target)) << c.file;
+  }
+  EXPECT_EQ(row_count(), 1);
+  EXPECT_EQ(label("total_label")->text(), QStringLiteral("Total VD: 3.13 V (0.78%)"));
+}
+#endif
+
 TEST_F(project_window_test, window_export_and_command_line_report_agree_but_for_the_date) {
   make_project();
   const QString project_path = saved_path("plant.tdn");

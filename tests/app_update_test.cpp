@@ -32,6 +32,7 @@
 #include "test_names.h"
 #include "update/archive.h"
 #include "update/installer.h"
+#include "update/transfers.h"
 #include "update/unpacked_listing.h"
 #include "update_fixture.h"
 
@@ -45,6 +46,9 @@ struct window_probe {
     return w.update_entry;
   }
   static QString update_url(const main_window& w) { return w.update_manifest_url; }
+  static const std::shared_ptr<update::start_signal>& first_frame(const main_window& w) {
+    return w.update_first_frame;
+  }
 };
 
 namespace {
@@ -64,6 +68,10 @@ class window_update : public update_env {
     o.working_dir = install;
     o.manifest_address = manifest_address;
     o.update_ca_file = ca_file;
+#ifdef TRIDANO_TEST_MODULE_FOLDER
+    // The code modules as the build made them; the program finds them beside itself.
+    o.module_folder = QStringLiteral(TRIDANO_TEST_MODULE_FOLDER);
+#endif
     o.update_public_key = test_public_key;
     o.script_interpreter = QStringLiteral(TRIDANO_CMD_STANDIN);
     return o;
@@ -349,6 +357,86 @@ TEST_F(window_update, a_bad_signature_shows_one_error_and_leaves_notice_and_prog
   finish_worker();
   EXPECT_EQ(boxes.shown.size(), 1u);
 }
+
+#ifdef TRIDANO_TEST_MODULE_FOLDER
+// The transfers are a module of their own: without it the check finds
+// nothing and "Update Now" fails as a broken download does, once.
+TEST_F(window_update, without_the_transfers_module_nothing_is_announced_and_update_now_fails) {
+  const QString base = serve_release();
+  window_options o = options_for(base + "/files/version.json");
+  o.module_folder = install + "/no_modules_here";
+  make_window(o);
+  finish_worker();
+  EXPECT_FALSE(notice_shown());
+  EXPECT_TRUE(boxes.shown.empty());
+
+  o.manifest_fetch = [body = manifest(base, own_version_with_last(1))](const QString&,
+                                                                       const std::stop_token&) {
+    return result<QByteArray, QString>(body);
+  };
+  make_window(std::move(o));
+  wait_for_notice();
+  update_btn()->click();
+  finish_worker();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].title, "Error");
+  EXPECT_TRUE(boxes.shown[0].text.startsWith("Update failed: the update's code cannot be loaded"))
+      << boxes.shown[0].text.toStdString();
+  EXPECT_TRUE(w->isVisible());
+  expect_untouched();
+}
+#endif
+
+// Where the transfers are a module, the check loads it once the window's
+// first frame is on the screen: before that the check waits, and then it
+// announces as ever.
+TEST_F(window_update, the_check_loads_the_transfers_after_the_first_frame) {
+  const QString base = serve_release();
+  w = std::make_unique<main_window>(boxes, QStringList{QStringLiteral("tridano.exe")},
+                                    options_for(base + "/files/version.json"));
+  const std::shared_ptr<update::start_signal> first_frame = window_probe::first_frame(*w);
+  ASSERT_NE(first_frame, nullptr);
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(first_frame->given());  // never painted yet
+  w->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first_frame->given(); }, 60000));
+  wait_for_notice();
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+#ifdef TRIDANO_TEST_MODULE_FOLDER
+// The first fetch waits for its start signal before it loads the module; a
+// stop ends the wait without loading, and past the limit it loads anyway.
+TEST(transfers_start, the_first_fetch_loads_the_module_after_its_signal_or_its_limit) {
+  struct start_case {
+    const char* name;
+    bool given;
+    bool stopped;
+    std::chrono::milliseconds limit;
+    const char* failure;  // how the fetch fails: the folder holds no module
+  };
+  const start_case cases[] = {
+      {"given", true, false, std::chrono::minutes(1), "the update's code cannot be loaded: "},
+      {"past_the_limit", false, false, std::chrono::milliseconds(0),
+       "the update's code cannot be loaded: "},
+      {"stopped_while_waiting", false, true, std::chrono::minutes(1), "stopped"},
+  };
+  const QTemporaryDir no_modules;
+  for (const start_case& c : cases) {
+    auto start = std::make_shared<update::start_signal>();
+    if (c.given) start->give();
+    std::stop_source stop;
+    if (c.stopped) stop.request_stop();
+    const update::fetch_fn fetch =
+        update::https_fetch_when_used(no_modules.path(), QString(), start, c.limit);
+    const auto fetched =
+        fetch(QStringLiteral("https://127.0.0.1:9/version.json"), stop.get_token());
+    ASSERT_FALSE(fetched) << c.name;
+    EXPECT_TRUE(fetched.error().startsWith(QLatin1String(c.failure)))
+        << c.name << ": " << fetched.error().toStdString();
+  }
+}
+#endif
 
 TEST_F(window_update, finalize_without_interpreter_keeps_the_window_open) {
   const QString base = serve_release();

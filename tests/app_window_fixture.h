@@ -51,6 +51,7 @@ class window_test : public ::testing::Test {
     window_options options{program_dir.path(), program_dir.path()};
     // The report's logo and footer never come from the settings of the user.
     options.settings_file = program_dir.filePath(QStringLiteral("settings.ini"));
+    options.module_folder = module_folder;
     w = std::make_unique<main_window>(boxes, std::move(args), options);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -174,6 +175,13 @@ class window_test : public ::testing::Test {
   }
 
   QTemporaryDir program_dir;
+  // Where the window finds the code modules the build makes
+  // (common/code_module.h); empty where the build makes none.
+#ifdef TRIDANO_TEST_MODULE_FOLDER
+  QString module_folder = QStringLiteral(TRIDANO_TEST_MODULE_FOLDER);
+#else
+  QString module_folder;
+#endif
   scripted_dialogs boxes;
   std::unique_ptr<main_window> w;
   calc::cable_table cables;

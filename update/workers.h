@@ -27,11 +27,14 @@ using post_fn = std::function<void(std::function<void()>)>;
 using fetch_fn =
     std::function<result<QByteArray, QString>(const QString& url, const std::stop_token& stop)>;
 
+// How long the manifest's fetch may take.
+inline constexpr std::chrono::milliseconds manifest_time_limit = std::chrono::seconds(10);
+
 // The manifest's fetch: HTTPS GET with the certificate verified against the
 // system's authorities and `ca_file` (when not empty), ending past
 // `time_limit` or within a second of a stop, refusing a body over 1 MiB.
-fetch_fn https_fetch(QString ca_file,
-                     std::chrono::milliseconds time_limit = std::chrono::seconds(10));
+// Defined with the transfers (update/transfer_calls.h).
+fetch_fn https_fetch(QString ca_file, std::chrono::milliseconds time_limit = manifest_time_limit);
 
 struct check_request {
   QString url;              // the manifest's address
@@ -79,7 +82,7 @@ struct download_events {
 void download_logic(const download_request& request, const post_fn& post,
                     const download_events& events, const std::stop_token& stop = {});
 // Runs download_logic on a thread of its own, which the handle stops and
-// joins when it goes.
+// joins when it goes. Both are defined with the transfers.
 [[nodiscard]] std::jthread start_download(download_request request, post_fn post,
                                           download_events events);
 
