@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "calc/axis_ticks.h"
 #include "calc/cable_name.h"
 #include "calc/cable_table.h"
 #include "calc/drop_sense.h"
@@ -405,6 +406,21 @@ TEST(whole_number, canonical_digits) {
 }
 
 // ------------------------------------------------------------ numeric-field rule
+
+// The divisions of the drop profile's axes, on screen and in the report.
+TEST(axis_ticks, round_steps_and_labels_with_the_decimals_they_need) {
+  EXPECT_EQ(calc::tick_step(100, 6), 20);
+  EXPECT_EQ(calc::tick_step(60, 6), 10);
+  EXPECT_EQ(calc::tick_step(1.2, 6), 0.2);
+  EXPECT_EQ(calc::tick_step(280, 6), 50);
+  EXPECT_EQ(calc::tick_step(590, 6), 100);  // above 5 times: the next power of ten
+  for (double none : {0.0, -3.0, std::numeric_limits<double>::infinity(),
+                      std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_EQ(calc::tick_step(none, 6), 1) << none;
+  EXPECT_EQ(calc::tick_text(40, 20), QStringLiteral("40"));
+  EXPECT_EQ(calc::tick_text(0.4, 0.2), QStringLiteral("0.4"));
+  EXPECT_EQ(calc::tick_text(0.04, calc::tick_step(0.07, 6)), QStringLiteral("0.04"));
+}
 
 TEST(validate_numbers, field_rule) {
   struct c {
