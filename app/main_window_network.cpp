@@ -134,7 +134,7 @@ void main_window::use_suggested_size(const QString& size) { form_panel->pick_siz
 
 void main_window::setup_worst_point() {
   // Formed each time the network of the changed rows comes in from its worker.
-  model->on_network_shown = [this] { guarded([this] { show_worst_point(); }); };
+  model->on_network_shown(this, [this] { guarded([this] { show_worst_point(); }); });
   show_worst_point();
 }
 

@@ -187,7 +187,15 @@ void stage_table_model::show_network(std::shared_ptr<const calc::network> evalua
   released_.release(std::exchange(shown_, std::move(evaluated)));
   shown_revision_ = revision;
   if (!list_.empty()) emit headerDataChanged(Qt::Vertical, 0, list_.size() - 1);
-  if (on_network_shown) on_network_shown();
+  // A listener may add another, or its owner may go, while they are told.
+  std::erase_if(network_listeners_, [](const network_listener& l) { return !l.owner; });
+  const std::vector<network_listener> listeners = network_listeners_;
+  for (const network_listener& l : listeners)
+    if (l.owner) l.call();
+}
+
+void stage_table_model::on_network_shown(const QObject* owner, std::function<void()> listener) {
+  network_listeners_.push_back({owner, std::move(listener)});
 }
 
 // The network hears of each change before the views do, so what they ask

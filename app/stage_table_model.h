@@ -15,11 +15,13 @@
 
 #include <QAbstractTableModel>
 #include <QIcon>
+#include <QPointer>
 
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/background_release.h"
 #include "app/network_worker.h"
@@ -51,11 +53,15 @@ class stage_table_model : public QAbstractTableModel, public calc::stage_list_ob
   // The network last shown: that of the rows as they stand once
   // network_shown() is true; null before the first one arrives.
   const std::shared_ptr<const calc::network>& shown_network() const { return shown_; }
-  // True when what the views show (marks, on_network_shown) is the network
-  // of the rows as they stand.
+  // True when what the views show (marks, the listeners of
+  // on_network_shown) is the network of the rows as they stand.
   bool network_shown() const { return shown_revision_ == tracker_.revision() && shown_; }
-  // Called on the UI thread each time a newly evaluated network is shown.
-  std::function<void()> on_network_shown;
+  // Calls `listener` on the UI thread each time a newly evaluated network is
+  // shown, in the order they were added, for as long as `owner` lives.
+  void on_network_shown(const QObject* owner, std::function<void()> listener);
+  // How many networks were evaluated on the UI thread (a tooltip or
+  // network() asked before the worker's was in), not on the worker.
+  unsigned long long networks_evaluated_here() const { return tracker_.evaluations(); }
   // How the points' limits are chosen; a change is told as a change of every
   // row's tooltip.
   void set_limits(const calc::limit_settings& limits);
@@ -100,6 +106,11 @@ class stage_table_model : public QAbstractTableModel, public calc::stage_list_ob
   calc::rating_tracker ratings_;
   QIcon warning_icon_;
   std::shared_ptr<const calc::network> shown_;
+  struct network_listener {
+    QPointer<const QObject> owner;
+    std::function<void()> call;
+  };
+  std::vector<network_listener> network_listeners_;
   unsigned long long shown_revision_ = 0;
   QTimer evaluate_timer_;
   // Frees the networks given up, off the UI thread.
