@@ -8,7 +8,7 @@
 // heading, where a row that cannot be followed is marked. It keeps each row's
 // current rating too: the tooltip says it, and a row over its rating or
 // without one is marked (a warning icon in its first column and a background
-// of its own).
+// of its own), and the drops the totals line adds up.
 // After a change the network is evaluated on a worker thread, once the event
 // loop runs; the marks show the network last evaluated until the new one
 // arrives.
@@ -30,6 +30,7 @@
 #include "calc/rating_tables.h"
 #include "calc/rating_tracker.h"
 #include "calc/stage_list.h"
+#include "calc/totals_tracker.h"
 
 class stage_table_model : public QAbstractTableModel, public calc::stage_list_observer {
  public:
@@ -46,6 +47,8 @@ class stage_table_model : public QAbstractTableModel, public calc::stage_list_ob
   std::shared_ptr<const calc::network> network() const { return tracker_.current(); }
   // Every row's rating verdict and the counts, as the rows stand.
   const calc::rating_tracker& ratings() const { return ratings_; }
+  // The totals line of the rows as they stand.
+  const calc::totals_tracker& totals() const { return totals_; }
   // The rating tables the rows are rated with.
   const calc::rating_tables& rating_tables() const { return tables_; }
   // Rates the rows without conditions of their own under these, and shows it.
@@ -104,6 +107,7 @@ class stage_table_model : public QAbstractTableModel, public calc::stage_list_ob
   std::unique_ptr<const calc::rating_tables> own_tables_;  // none when given tables
   const calc::rating_tables& tables_;
   calc::rating_tracker ratings_;
+  calc::totals_tracker totals_;
   QIcon warning_icon_;
   std::shared_ptr<const calc::network> shown_;
   struct network_listener {

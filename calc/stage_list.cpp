@@ -84,7 +84,7 @@ stage_list_row stage_list::make_row(stage_record stage) { return {next_id_++, st
 
 std::vector<stage_list_row> stage_list::make_rows(std::vector<stage_record> stages) {
   std::vector<stage_list_row> made;
-  made.reserve(stages.size());
+  made.reserve(capacity_for_table(stages.size()));
   for (stage_record& stage : stages) made.push_back({next_id_++, std::move(stage)});
   return made;
 }
@@ -120,7 +120,7 @@ stage_record stage_list::swap_stage(int index, stage_record stage) {
 void stage_list::assign(std::vector<stage_record> stages) {
   if (observer_) observer_->before_reset();
   rows_.clear();
-  rows_.reserve(stages.size());
+  rows_.reserve(capacity_for_table(stages.size()));
   for (stage_record& stage : stages) rows_.push_back({next_id_++, std::move(stage)});
   if (observer_) observer_->after_reset();
 }

@@ -17,6 +17,7 @@
 #include "calc/stage_list.h"
 #include "calc/start_texts.h"
 #include "calc/totals.h"
+#include "calc/totals_tracker.h"
 
 using namespace calc;
 
@@ -959,6 +960,69 @@ TEST(update_total, works_over_the_list_rows) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->percent, 5.5);
   EXPECT_EQ(t->colour, total_colour_over);
+}
+
+// The kept totals against those of every row read afresh: the same line, or
+// the same failure at the same row and cell.
+void expect_totals_in_step(const stage_list& list, const totals_tracker& kept) {
+  const auto fresh = update_total(list.rows());
+  const auto line = kept.total();
+  ASSERT_EQ(bool(line), bool(fresh));
+  if (fresh) {
+    EXPECT_EQ(line->text, fresh->text);
+    EXPECT_EQ(line->colour, fresh->colour);
+    EXPECT_EQ(line->volts, fresh->volts);
+    EXPECT_EQ(line->percent, fresh->percent);
+  } else {
+    EXPECT_EQ(line.error().what, fresh.error().what);
+    EXPECT_EQ(line.error().row, fresh.error().row);
+    EXPECT_EQ(line.error().cell, fresh.error().cell);
+    EXPECT_EQ(line.error().reason, fresh.error().reason);
+  }
+}
+
+TEST(totals_tracker, keeps_the_totals_line_in_step_with_every_change) {
+  stage_list list;
+  const auto rows = percent_rows({"1.53", "3.17", "0.11", "0.19"});
+  list.append(rows[0]);  // before the tracker: read when it starts
+  totals_tracker tracker(list);
+  list.set_observer(&tracker);
+  expect_totals_in_step(list, tracker);
+  for (std::size_t i = 1; i < rows.size(); ++i) list.append(rows[i]);
+  // The compensated sum in row order: exactly 5, as update_total has it.
+  EXPECT_EQ(tracker.total()->percent, 5.0);
+  expect_totals_in_step(list, tracker);
+
+  // A cell that is not a number fails the line at its row and cell, also
+  // after rows above it went; the failure goes with the row.
+  auto bad = rows[2];
+  bad[12] = QStringLiteral("abc");
+  list.place(bad, {list.at(2).id});
+  expect_totals_in_step(list, tracker);
+  list.remove({list.at(0).id});
+  expect_totals_in_step(list, tracker);
+  EXPECT_EQ(tracker.total().error().row, 1);
+  auto short_row = rows[3].mid(0, 12);
+  list.insert(0, list.make_rows(records_of({short_row})));
+  EXPECT_EQ(tracker.total().error().what, totals_failure::kind::short_row);
+  expect_totals_in_step(list, tracker);
+  list.remove({list.at(0).id, list.at(2).id});
+  ASSERT_TRUE(tracker.total());
+  expect_totals_in_step(list, tracker);
+
+  // Rows taken out and put back, and a table swapped whole.
+  std::vector<stage_list_row> taken = list.take_range(0, 0);
+  expect_totals_in_step(list, tracker);
+  list.insert(1, std::move(taken));
+  expect_totals_in_step(list, tracker);
+  std::vector<stage_list_row> old =
+      list.swap_all(list.make_rows(records_of(percent_rows({"2.50", "2.51"}))));
+  EXPECT_EQ(tracker.total()->colour, total_colour_over);
+  expect_totals_in_step(list, tracker);
+  list.swap_all(std::move(old));
+  expect_totals_in_step(list, tracker);
+  list.clear();
+  EXPECT_EQ(tracker.total()->text, initial_totals_text());
 }
 
 }  // namespace
