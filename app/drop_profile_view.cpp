@@ -9,28 +9,13 @@
 
 #include "app/elide.h"
 #include "app/theme.h"
+#include "calc/axis_ticks.h"
 #include "calc/number.h"
 #include "calc/totals.h"
 
 namespace {
 
 constexpr std::size_t labelled_points = 12;  // more points on the path: only the last is named
-
-// A round step for about `parts` divisions of `range`: 1, 2 or 5 times a power of ten.
-double tick_step(double range, int parts) {
-  if (!(range > 0) || !std::isfinite(range)) return 1;
-  const double raw = range / parts;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0}) {
-    if (raw <= m * power) return m * power;
-  }
-  return 10 * power;
-}
-
-QString tick_text(double value, double step) {
-  const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
-  return calc::fixed_text(value, decimals);
-}
 
 bool drawable(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
 
@@ -123,13 +108,14 @@ drop_profile_view::frame drop_profile_view::frame_for(const QFontMetrics& metric
 
 void drop_profile_view::draw_axes(QPainter& painter, const frame& f) const {
   const QFontMetrics metrics(font());
-  const double x_step = tick_step(f.max_length, 6), y_step = tick_step(f.max_percent, 6);
+  const double x_step = calc::tick_step(f.max_length, 6),
+               y_step = calc::tick_step(f.max_percent, 6);
   for (double x = 0; x <= f.max_length + x_step * 1e-9; x += x_step) {
     const double sx = f.to_screen({x, 0}).x();
     painter.setPen(QPen(f.grid, 1));
     painter.drawLine(QPointF(sx, f.plot.top()), QPointF(sx, f.plot.bottom()));
     painter.setPen(f.text);
-    const QString label = tick_text(x, x_step);
+    const QString label = calc::tick_text(x, x_step);
     painter.drawText(
         QPointF(sx - metrics.horizontalAdvance(label) / 2.0, f.plot.bottom() + metrics.height()),
         label);
@@ -139,7 +125,7 @@ void drop_profile_view::draw_axes(QPainter& painter, const frame& f) const {
     painter.setPen(QPen(f.grid, 1));
     painter.drawLine(QPointF(f.plot.left(), sy), QPointF(f.plot.right(), sy));
     painter.setPen(f.text);
-    const QString label = tick_text(y, y_step);
+    const QString label = calc::tick_text(y, y_step);
     painter.drawText(QPointF(f.plot.left() - 6 - metrics.horizontalAdvance(label),
                              sy + metrics.ascent() / 2.0 - 1),
                      label);

@@ -473,7 +473,7 @@ result<calc::totals_line, calc::totals_failure> main_window::update_total() {
     rating_label->setText(counts);
     rating_label->setVisible(!counts.isEmpty());
   }
-  result<calc::totals_line, calc::totals_failure> totals = calc::update_total(stages.rows());
+  result<calc::totals_line, calc::totals_failure> totals = model->totals().total();
   if (totals) {
     total_label->setText(totals->text);
     // A new style sheet re-polishes the label; give it one only on a change.

@@ -134,21 +134,23 @@ void main_window::use_suggested_size(const QString& size) { form_panel->pick_siz
 
 void main_window::setup_worst_point() {
   // Formed each time the network of the changed rows comes in from its worker.
-  model->on_network_shown = [this] { guarded([this] { show_worst_point(); }); };
+  model->on_network_shown(this, [this] { guarded([this] { show_worst_point(); }); });
   show_worst_point();
 }
 
 void main_window::show_worst_point() {
   const std::shared_ptr<const calc::network> net = model->shown_network();
-  if (!net || net->worst < 0) {
-    worst_label->clear();
-    worst_label->setStyleSheet(QString());
-    return;
+  QString text, tip, sheet;
+  if (net && net->worst >= 0) {
+    const calc::network_point& p = net->points[static_cast<std::size_t>(net->worst)];
+    text =
+        QStringLiteral("Worst point: %1 %2 %").arg(net->name_of(p), calc::fixed_text(p.percent, 2));
+    tip = calc::point_summary(*net, p.row);
+    if (p.above_limit) sheet = QStringLiteral("color: %1;").arg(calc::total_colour_over);
   }
-  const calc::network_point& p = net->points[static_cast<std::size_t>(net->worst)];
-  worst_label->setText(
-      QStringLiteral("Worst point: %1 %2 %").arg(net->name_of(p), calc::fixed_text(p.percent, 2)));
-  worst_label->setToolTip(calc::point_summary(*net, p.row));
-  worst_label->setStyleSheet(
-      p.above_limit ? QStringLiteral("color: %1;").arg(calc::total_colour_over) : QString());
+  // Each change re-polishes or re-lays out the label: only what changed is
+  // given, as most changes of the rows leave the worst point as it was.
+  if (worst_label->text() != text) worst_label->setText(text);
+  if (worst_label->toolTip() != tip) worst_label->setToolTip(tip);
+  if (worst_label->styleSheet() != sheet) worst_label->setStyleSheet(sheet);
 }

@@ -133,13 +133,9 @@ network_window::network_window(stage_table_model& table, QWidget* parent)
   split->setStretchFactor(2, 1);
   layout->addWidget(split, 1);
 
-  refresh_timer_.setSingleShot(true);
-  refresh_timer_.setInterval(0);
-  connect(&refresh_timer_, &QTimer::timeout, this, [this] { refresh(); });
-  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-    connect(&table_, signal, this, [this] { schedule_refresh(); });
-  connect(&table_, &QAbstractItemModel::dataChanged, this, [this] { schedule_refresh(); });
-  connect(&table_, &QAbstractItemModel::modelReset, this, [this] { schedule_refresh(); });
+  // The table's worker evaluates the network after each change; the window
+  // shows each one that the table shows.
+  table_.on_network_shown(this, [this] { refresh(); });
   connect(limit_field_, &QLineEdit::textChanged, this,
           [this](const QString& text) { limit_edited(text); });
   connect(points_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -150,11 +146,11 @@ network_window::network_window(stage_table_model& table, QWidget* parent)
 
 network_window::~network_window() { points_->setModel(nullptr); }
 
-void network_window::schedule_refresh() { refresh_timer_.start(); }
-
 void network_window::refresh() {
-  refresh_timer_.stop();
-  net_ = table_.network();
+  // Before the table's first network is in, the window opens on one of its
+  // own; after that, it never waits for one.
+  net_ = table_.shown_network();
+  if (!net_) net_ = table_.network();
   std::vector<int> order = calc::worst_first(*net_);
   {
     const QSignalBlocker quiet(points_->selectionModel());
@@ -298,10 +294,10 @@ void network_window::limit_edited(const QString& text) {
     if (!value || !(*value > 0 && *value <= max_own_limit)) return;
     limits.own_limit = *value;
   }
-  // The table's tooltips and the window's worst point follow it too.
+  // The table's tooltips and the window's worst point follow it too; the
+  // window shows it once the table's network of it is in.
   table_.set_limits(limits);
   if (on_own_limit) on_own_limit(limits.own_limit);
-  refresh();
 }
 
 void network_window::show_worst() {

@@ -4,10 +4,9 @@
 // above their limit in the totals line's red (also when chosen); the rows
 // that cannot be followed with their reason, apart from the followed rows
 // that are marked; the drop profile of the chosen point. It follows the
-// stage table as rows change.
+// stage table as rows change, with the networks its worker evaluates.
 
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -53,8 +52,8 @@ class network_window : public QWidget {
   // Told of every own limit the field sets (none: the field was emptied).
   std::function<void(std::optional<double>)> on_own_limit;
 
-  // Reads the network again and shows it; the table's changes call it once
-  // the event loop runs, however many rows changed at once.
+  // Shows the network that the table shows; called each time the table's
+  // worker has evaluated one after a change, however many rows changed.
   void refresh();
 
   QTableView* points_view() const { return points_; }
@@ -69,7 +68,6 @@ class network_window : public QWidget {
   QLabel* sources_label() const { return sources_; }
 
  private:
-  void schedule_refresh();
   void limit_edited(const QString& text);
   void chosen_changed();
   void show_worst();
@@ -94,7 +92,6 @@ class network_window : public QWidget {
   QListWidget* issues_ = nullptr;
   QLabel* marked_title_ = nullptr;
   QListWidget* marked_ = nullptr;
-  QTimer refresh_timer_;
   // The chosen point's name, kept across refreshes so that it stays chosen;
   // also as its id among the names the network shares with the table's rows,
   // which find it again without comparing texts while those names last.

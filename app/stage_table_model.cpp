@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QToolTip>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/elide.h"
@@ -38,6 +39,29 @@ QString rating_line(const result<calc::cable_rating, calc::no_rating>& rating) {
   return rating ? calc::rating_text(*rating) : calc::no_rating_text(rating.error());
 }
 
+// True when `net` leaves the row out (its number is marked); false for no network.
+bool left_out(const calc::network* net, int row) {
+  const auto at = static_cast<std::size_t>(row);
+  if (!net || net->not_followed == 0 || at >= net->issue_of_row.size()) return false;
+  const int issue = net->issue_of_row[at];
+  return issue >= 0 && calc::leaves_row_out(net->issues[static_cast<std::size_t>(issue)].problem);
+}
+
+// The first and last of `rows` rows whose mark differs between the two
+// networks; first > last when none does.
+std::pair<int, int> marks_changed(const calc::network* before, const calc::network* after,
+                                  int rows) {
+  int first = rows, last = -1;
+  const auto marks = [](const calc::network* net) { return net ? net->not_followed : 0; };
+  if (marks(before) == 0 && marks(after) == 0) return {first, last};
+  for (int row = 0; row < rows; ++row) {
+    if (left_out(before, row) == left_out(after, row)) continue;
+    first = std::min(first, row);
+    last = row;
+  }
+  return {first, last};
+}
+
 }  // namespace
 
 stage_table_model::stage_table_model(calc::stage_list& list, const calc::rating_tables& tables,
@@ -56,6 +80,7 @@ stage_table_model::stage_table_model(calc::stage_list& list,
       own_tables_(std::move(own)),
       tables_(given ? *given : *own_tables_),
       ratings_(list, tables_),
+      totals_(list),
       worker_([this](std::shared_ptr<const calc::network> evaluated, unsigned long long revision) {
         // Queued to this model: dropped by Qt if the model is gone first.
         QMetaObject::invokeMethod(
@@ -129,19 +154,15 @@ QVariant stage_table_model::headerData(int section, Qt::Orientation orientation,
     // The network last shown: until the new one is in, a row may show the
     // mark of the row that stood there.
     const calc::network* net = shown_.get();
-    const int issue = net && static_cast<std::size_t>(section) < net->issue_of_row.size()
-                          ? net->issue_of_row[static_cast<std::size_t>(section)]
-                          : -1;
-    const bool left_out =
-        issue >= 0 && calc::leaves_row_out(net->issues[static_cast<std::size_t>(issue)].problem);
+    const bool marked = left_out(net, section);
     switch (role) {
       case Qt::DisplayRole:
-        return left_out ? QStringLiteral("%1 %2").arg(not_followed_mark).arg(section + 1)
-                        : QString::number(section + 1);
+        return marked ? QStringLiteral("%1 %2").arg(not_followed_mark).arg(section + 1)
+                      : QString::number(section + 1);
       case Qt::ToolTipRole:
-        return left_out ? calc::point_summary(*net, section) : QVariant();
+        return marked ? calc::point_summary(*net, section) : QVariant();
       case Qt::ForegroundRole:
-        return left_out ? QVariant(QColor(calc::total_colour_over)) : QVariant();
+        return marked ? QVariant(QColor(calc::total_colour_over)) : QVariant();
       default:
         return {};
     }
@@ -188,12 +209,24 @@ void stage_table_model::show_network(std::shared_ptr<const calc::network> evalua
   // Only a network that is let go is handed over: none, or the one now shown,
   // frees nothing.
   std::shared_ptr<const calc::network> held_before = tracker_.adopt(evaluated, revision);
-  std::shared_ptr<const calc::network> shown_before = std::exchange(shown_, evaluated);
-  for (std::shared_ptr<const calc::network>* old : {&held_before, &shown_before})
-    if (*old && *old != evaluated) released_.release(std::move(*old));
+  if (held_before && held_before != evaluated) released_.release(std::move(held_before));
+  std::shared_ptr<const calc::network> before = std::exchange(shown_, std::move(evaluated));
   shown_revision_ = revision;
-  if (!list_.empty()) emit headerDataChanged(Qt::Vertical, 0, list_.size() - 1);
-  if (on_network_shown) on_network_shown();
+  // Each number shows the mark of the network shown at its position: only
+  // numbers whose mark comes or goes are told (telling every number is a
+  // pass over all of them, and measures them all again).
+  const auto [first, last] = marks_changed(before.get(), shown_.get(), list_.size());
+  if (before && before != shown_) released_.release(std::move(before));
+  if (first <= last) emit headerDataChanged(Qt::Vertical, first, last);
+  // A listener may add another, or its owner may go, while they are told.
+  std::erase_if(network_listeners_, [](const network_listener& l) { return !l.owner; });
+  const std::vector<network_listener> listeners = network_listeners_;
+  for (const network_listener& l : listeners)
+    if (l.owner) l.call();
+}
+
+void stage_table_model::on_network_shown(const QObject* owner, std::function<void()> listener) {
+  network_listeners_.push_back({owner, std::move(listener)});
 }
 
 // The network hears of each change before the views do, so what they ask
@@ -201,39 +234,46 @@ void stage_table_model::show_network(std::shared_ptr<const calc::network> evalua
 void stage_table_model::before_insert(int first, int last) {
   tracker_.before_insert(first, last);
   ratings_.before_insert(first, last);
+  totals_.before_insert(first, last);
   beginInsertRows(QModelIndex(), first, last);
 }
 void stage_table_model::after_insert() {
   tracker_.after_insert();
   ratings_.after_insert();
+  totals_.after_insert();
   endInsertRows();
   network_changed();
 }
 void stage_table_model::before_remove(int first, int last) {
   tracker_.before_remove(first, last);
   ratings_.before_remove(first, last);
+  totals_.before_remove(first, last);
   beginRemoveRows(QModelIndex(), first, last);
 }
 void stage_table_model::after_remove() {
   tracker_.after_remove();
   ratings_.after_remove();
+  totals_.after_remove();
   endRemoveRows();
   network_changed();
 }
 void stage_table_model::before_reset() {
   tracker_.before_reset();
   ratings_.before_reset();
+  totals_.before_reset();
   beginResetModel();
 }
 void stage_table_model::after_reset() {
   tracker_.after_reset();
   ratings_.after_reset();
+  totals_.after_reset();
   endResetModel();
   network_changed();
 }
 void stage_table_model::cells_changed(int row) {
   tracker_.cells_changed(row);
   ratings_.cells_changed(row);
+  totals_.cells_changed(row);
   emit dataChanged(index(row, 0), index(row, columnCount() - 1));
   network_changed();
 }

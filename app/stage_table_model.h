@@ -8,18 +8,20 @@
 // heading, where a row that cannot be followed is marked. It keeps each row's
 // current rating too: the tooltip says it, and a row over its rating or
 // without one is marked (a warning icon in its first column and a background
-// of its own).
+// of its own), and the drops the totals line adds up.
 // After a change the network is evaluated on a worker thread, once the event
 // loop runs; the marks show the network last evaluated until the new one
 // arrives.
 
 #include <QAbstractTableModel>
 #include <QIcon>
+#include <QPointer>
 
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/background_release.h"
 #include "app/network_worker.h"
@@ -28,6 +30,7 @@
 #include "calc/rating_tables.h"
 #include "calc/rating_tracker.h"
 #include "calc/stage_list.h"
+#include "calc/totals_tracker.h"
 
 class stage_table_model : public QAbstractTableModel, public calc::stage_list_observer {
  public:
@@ -44,6 +47,8 @@ class stage_table_model : public QAbstractTableModel, public calc::stage_list_ob
   std::shared_ptr<const calc::network> network() const { return tracker_.current(); }
   // Every row's rating verdict and the counts, as the rows stand.
   const calc::rating_tracker& ratings() const { return ratings_; }
+  // The totals line of the rows as they stand.
+  const calc::totals_tracker& totals() const { return totals_; }
   // The rating tables the rows are rated with.
   const calc::rating_tables& rating_tables() const { return tables_; }
   // Rates the rows without conditions of their own under these, and shows it.
@@ -51,11 +56,15 @@ class stage_table_model : public QAbstractTableModel, public calc::stage_list_ob
   // The network last shown: that of the rows as they stand once
   // network_shown() is true; null before the first one arrives.
   const std::shared_ptr<const calc::network>& shown_network() const { return shown_; }
-  // True when what the views show (marks, on_network_shown) is the network
-  // of the rows as they stand.
+  // True when what the views show (marks, the listeners of
+  // on_network_shown) is the network of the rows as they stand.
   bool network_shown() const { return shown_revision_ == tracker_.revision() && shown_; }
-  // Called on the UI thread each time a newly evaluated network is shown.
-  std::function<void()> on_network_shown;
+  // Calls `listener` on the UI thread each time a newly evaluated network is
+  // shown, in the order they were added, for as long as `owner` lives.
+  void on_network_shown(const QObject* owner, std::function<void()> listener);
+  // How many networks were evaluated on the UI thread (a tooltip or
+  // network() asked before the worker's was in), not on the worker.
+  unsigned long long networks_evaluated_here() const { return tracker_.evaluations(); }
   // How the points' limits are chosen; a change is told as a change of every
   // row's tooltip.
   void set_limits(const calc::limit_settings& limits);
@@ -99,8 +108,14 @@ class stage_table_model : public QAbstractTableModel, public calc::stage_list_ob
   std::unique_ptr<const calc::rating_tables> own_tables_;  // none when given tables
   const calc::rating_tables& tables_;
   calc::rating_tracker ratings_;
+  calc::totals_tracker totals_;
   QIcon warning_icon_;
   std::shared_ptr<const calc::network> shown_;
+  struct network_listener {
+    QPointer<const QObject> owner;
+    std::function<void()> call;
+  };
+  std::vector<network_listener> network_listeners_;
   unsigned long long shown_revision_ = 0;
   QTimer evaluate_timer_;
   // Frees the networks given up, off the UI thread.

@@ -1,5 +1,6 @@
 #include "app/stage_table_view.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -49,9 +50,38 @@ class wrapping_header : public QHeaderView {
   }
 };
 
+// The row numbers. Qt measures the first and the last hundred of them again
+// each time a row comes or goes (its size hint); a number's size follows from
+// its text and the font alone, so each text is measured once per font.
+class row_number_header : public QHeaderView {
+ public:
+  using QHeaderView::QHeaderView;
+
+ protected:
+  QSize sectionSizeFromContents(int logical_index) const override {
+    const QString text =
+        model() ? model()->headerData(logical_index, orientation()).toString() : QString();
+    if (const auto known = sizes_.constFind(text); known != sizes_.cend()) return *known;
+    if (sizes_.size() >= kept_sizes) sizes_.clear();
+    const QSize size = QHeaderView::sectionSizeFromContents(logical_index);
+    sizes_.insert(text, size);
+    return size;
+  }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) sizes_.clear();
+    QHeaderView::changeEvent(event);
+  }
+
+ private:
+  static constexpr qsizetype kept_sizes = 4096;
+  mutable QHash<QString, QSize> sizes_;
+};
+
 // Draws a cell as the table needs it and no more: row fill, then the text
 // centred and elided. The general delegate asks the model and the style far
-// more per cell, which a long table pays for on every repaint.
+// more per cell, which a long table pays for on every repaint. A repaint
+// draws mostly the cells it drew before: their elided texts are kept, by
+// text and width, for the font they were measured in.
 class stage_cell_delegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -67,14 +97,49 @@ class stage_cell_delegate : public QStyledItemDelegate {
     const QString text = index.data(Qt::DisplayRole).toString();
     painter->setFont(option.font);
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawText(area, Qt::AlignCenter, elide_to_fit(text, option.fontMetrics, area.width()));
+    painter->drawText(area, Qt::AlignCenter, elided(text, option, area.width()));
   }
+
+ private:
+  QString elided(const QString& text, const QStyleOptionViewItem& option, int width) const {
+    const int dpi = option.fontMetrics.fontDpi() > 0 ? qRound(option.fontMetrics.fontDpi()) : 0;
+    if (option.font != font_ || dpi != dpi_ || elided_.size() >= kept_texts) {
+      elided_.clear();
+      font_ = option.font;
+      dpi_ = dpi;
+    }
+    const cell_key key{text, width};
+    if (const auto known = elided_.constFind(key); known != elided_.cend()) return *known;
+    // A text too long to keep is elided each time: what shows of it is short.
+    QString shown = elide_to_fit(text, option.fontMetrics, width);
+    if (text.size() <= longest_kept) elided_.insert(key, shown);
+    return shown;
+  }
+
+  struct cell_key {
+    QString text;
+    int width;
+    friend bool operator==(const cell_key&, const cell_key&) = default;
+    friend size_t qHash(const cell_key& key, size_t seed = 0) {
+      return qHashMulti(seed, key.text, key.width);
+    }
+  };
+  static constexpr qsizetype kept_texts = 4096;
+  static constexpr qsizetype longest_kept = 256;
+  mutable QFont font_;  // what the kept texts were measured in
+  mutable int dpi_ = 0;
+  mutable QHash<cell_key, QString> elided_;
 };
 
 }  // namespace
 
 stage_table_view::stage_table_view(QWidget* parent) : QTableView(parent) {
   setHorizontalHeader(new wrapping_header(Qt::Horizontal, this));
+  // As the view's own: a click on a number selects the row.
+  auto* numbers = new row_number_header(Qt::Vertical, this);
+  numbers->setSectionsClickable(true);
+  numbers->setHighlightSections(true);
+  setVerticalHeader(numbers);
   setItemDelegate(new stage_cell_delegate(this));
   horizontalHeader()->setTextElideMode(Qt::ElideNone);
   setSelectionBehavior(QAbstractItemView::SelectRows);

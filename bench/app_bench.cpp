@@ -6,10 +6,10 @@
 #include <malloc.h>
 #endif
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -20,9 +20,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/stage_table_model.h"
@@ -133,57 +136,82 @@ void load_rows(main_window& w, scripted_dialogs& boxes, int count) {
   QCoreApplication::processEvents();
 }
 
-// The UI thread's busy time from start() on: the time it does not spend
-// waiting for events in the event dispatcher, and the longest stretch of it
-// without such a wait.
-class ui_busy {
- public:
-  ui_busy() {
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &hook_, [this] {
-      if (!running_) return;
-      const qint64 now = clock_.nsecsElapsed();
-      longest_ = std::max(longest_, now - stretch_start_);
-      busy_ += now - stretch_start_;
-      blocked_ = true;
-    });
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &hook_, [this] {
-      if (!running_ || !blocked_) return;
-      stretch_start_ = clock_.nsecsElapsed();
-      blocked_ = false;
-    });
-  }
-  void start() {
-    clock_.start();
-    busy_ = longest_ = stretch_start_ = 0;
-    blocked_ = false;
-    running_ = true;
-  }
-  // Ends the measurement: seconds busy in all, and in the longest stretch.
-  std::pair<double, double> stop() {
-    if (!blocked_) {
-      const qint64 now = clock_.nsecsElapsed();
-      longest_ = std::max(longest_, now - stretch_start_);
-      busy_ += now - stretch_start_;
-    }
-    running_ = false;
-    return {static_cast<double>(busy_) * 1e-9, static_cast<double>(longest_) * 1e-9};
-  }
-
- private:
-  QObject hook_;
-  QElapsedTimer clock_;
-  qint64 busy_ = 0, longest_ = 0, stretch_start_ = 0;
-  bool blocked_ = false, running_ = false;
+// The event loop's turns from a change to the network of the rows shown
+// and nothing more to do. A turn is one pass of the loop: it looks for input
+// once, then handles what is due (posted events, timers, the worker's
+// result); input that arrives meanwhile waits for the next turn. Each pass
+// is run without waiting and timed whole; while nothing is due the thread
+// sleeps between passes, untimed. (The dispatcher's aboutToBlock and awake
+// signals do not bracket a pass's handling: the GLib dispatcher emits them
+// around its whole pass, its wait included.)
+struct turns {
+  double busy = 0;         // seconds of all turns
+  double longest = 0;      // seconds of the longest turn
+  double longest_cpu = 0;  // the UI thread's processor seconds in that turn
 };
 
-// Runs the events, waiting for them, until the table shows the network of
-// its rows as they stand.
-void until_network_shown(main_window& w) {
-  const auto* model = dynamic_cast<const stage_table_model*>(
-      w.findChild<QTableView*>(QStringLiteral("tree"))->model());
-  QCoreApplication::processEvents();
-  while (!model->network_shown()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+// The calling thread's processor time in seconds; 0 where the system does
+// not say. Beside a turn's own time, it tells how much of it other
+// processes of a loaded machine took.
+double thread_cpu_seconds() {
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+#else
+  return 0;
+#endif
+}
+
+turns turns_until_network_shown(main_window& w) {
+  const auto* model = dynamic_cast<const stage_table_model*>(table_of(w)->model());
+  QEventLoop loop;
+  turns seen;
+  for (;;) {
+    QElapsedTimer turn;
+    turn.start();
+    const double cpu_before = thread_cpu_seconds();
+    const bool handled = loop.processEvents(QEventLoop::AllEvents);
+    const double seconds = static_cast<double>(turn.nsecsElapsed()) * 1e-9;
+    if (handled) {
+      seen.busy += seconds;
+      if (seconds > seen.longest) {
+        seen.longest = seconds;
+        seen.longest_cpu = thread_cpu_seconds() - cpu_before;
+      }
+    } else if (model->network_shown()) {
+      return seen;
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+}
+
+// The button clicked in a turn of its own, as a user's click is handled,
+// and the turns that follow.
+turns turns_of_click(main_window& w, QPushButton* button) {
+  QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+  return turns_until_network_shown(w);
+}
+
+// Runs the events until the table shows the network of its rows as they
+// stand, untimed.
+void until_network_shown(main_window& w) { (void)turns_until_network_shown(w); }
+
+// The longest turns of all iterations, in ms: their median and the worst,
+// and the median of the processor time the UI thread spent in them.
+void count_longest_turns(benchmark::State& state, const std::vector<turns>& all) {
+  if (all.empty()) return;
+  std::vector<double> longest, cpu;
+  for (const turns& t : all) {
+    longest.push_back(t.longest);
+    cpu.push_back(t.longest_cpu);
+  }
+  std::sort(longest.begin(), longest.end());
+  std::sort(cpu.begin(), cpu.end());
+  state.counters["longest_turn_median_ms"] = 1000 * longest[longest.size() / 2];
+  state.counters["longest_turn_worst_ms"] = 1000 * longest.back();
+  state.counters["longest_turn_cpu_median_ms"] = 1000 * cpu[cpu.size() / 2];
 }
 
 std::unique_ptr<main_window> window_with_rows(scripted_dialogs& boxes, int count,
@@ -200,9 +228,12 @@ std::unique_ptr<main_window> window_with_rows(scripted_dialogs& boxes, int count
 
 // One add_stage (compute, place the row, recompute the totals line) and the
 // event processing that repaints what changed and shows the network of the
-// rows, with 100,000 rows already there: the UI thread's time, without its
-// waits for the network's worker. longest_block_ms: the longest the UI
-// thread went without looking for events, the worst of all iterations.
+// rows, with 100,000 rows already there: the UI thread's time in the event
+// loop's turns, without its waits for the network's worker. The panel has
+// no From and To, so each added row is one the network leaves out, its
+// number marked.
+// longest_turn_*_ms: the longest turn of each add (see turns_until_network_shown),
+// the median and the worst of all iterations.
 // bytes_per_row: heap growth per row held by list and view.
 void BM_add_stage_with_100k_rows(benchmark::State& state) {
   scripted_dialogs boxes;
@@ -210,17 +241,13 @@ void BM_add_stage_with_100k_rows(benchmark::State& state) {
   auto w = window_with_rows(boxes, 100000, &bytes_per_row);
   until_network_shown(*w);
   QPushButton* add = button_of(*w, "add_btn");
-  ui_busy busy;
-  double longest = 0;
+  std::vector<turns> all;
   for (auto _ : state) {
-    busy.start();
-    add->click();
-    until_network_shown(*w);
-    const auto [total, stretch] = busy.stop();
-    longest = std::max(longest, stretch);
-    state.SetIterationTime(total);
+    const turns seen = turns_of_click(*w, add);
+    all.push_back(seen);
+    state.SetIterationTime(seen.busy);
   }
-  state.counters["longest_block_ms"] = 1000 * longest;
+  count_longest_turns(state, all);
   state.counters["bytes_per_row"] = bytes_per_row;
   state.counters["boxes"] = static_cast<double>(boxes.shown.size());
 }
@@ -250,19 +277,15 @@ void BM_update_row_with_100k_rows(benchmark::State& state) {
   auto w = window_with_rows(boxes, 100000, nullptr);
   QTableView* table = table_of(*w);
   QPushButton* add = button_of(*w, "add_btn");
-  ui_busy busy;
-  double longest = 0;
+  std::vector<turns> all;
   for (auto _ : state) {
     table->selectRow(50000);
     until_network_shown(*w);
-    busy.start();
-    add->click();
-    until_network_shown(*w);
-    const auto [total, stretch] = busy.stop();
-    longest = std::max(longest, stretch);
-    state.SetIterationTime(total);
+    const turns seen = turns_of_click(*w, add);
+    all.push_back(seen);
+    state.SetIterationTime(seen.busy);
   }
-  state.counters["longest_block_ms"] = 1000 * longest;
+  count_longest_turns(state, all);
   if (table->model()->rowCount() != 100000) state.SkipWithError("a row was added");
   state.counters["boxes"] = static_cast<double>(boxes.shown.size());
 }

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_rows.h"
 #include "calc/number.h"
 #include "calc/stage.h"
 #include "calc/totals.h"
 
 namespace {
 
-constexpr int row_count = 100'000;
+using bench::row_count;
 
 std::vector<QStringList> make_rows() {
   std::vector<QStringList> rows;
@@ -61,22 +62,11 @@ void from_chars_200k(benchmark::State& state) {
 BENCHMARK(from_chars_200k)->Unit(benchmark::kMillisecond);
 
 void compute_stage_call(benchmark::State& state) {
-  calc::form_values v;
+  calc::form_values v = bench::three_phase_stage();
   v.from = QStringLiteral("Source");
   v.to = QStringLiteral("Load");
-  v.phase = QStringLiteral("3-Phase");
-  v.voltage = QStringLiteral("400");
-  v.unit = QStringLiteral("kW");
-  v.power = QStringLiteral("100");
-  v.power_factor = QStringLiteral("0.8");
-  v.material = QStringLiteral("Copper");
-  v.core_type = QStringLiteral("Multi-Core");
-  v.insulation = QStringLiteral("XLPE");
-  v.formation = QStringLiteral("Flat");
   v.size = QStringLiteral("95");
   v.mv_amp = QStringLiteral("0.347");
-  v.length = QStringLiteral("50");
-  v.runs = QStringLiteral("1");
   for (auto _ : state) {
     auto row = calc::compute_stage(v);
     benchmark::DoNotOptimize(row);

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include "bench_rows.h"
 #include "calc/cable_table.h"
 #include "calc/network.h"
 #include "calc/network_tracker.h"
@@ -31,28 +32,13 @@
 
 namespace {
 
-constexpr int row_count = 100'000;
+using bench::network_row;
+using bench::row_count;
 
-calc::stage_row make_row(const QString& from, const QString& to, int i) {
-  calc::stage_row r(calc::stage_cell_count, QStringLiteral("x"));
-  r[calc::index_of(calc::cell::from)] = from;
-  r[calc::index_of(calc::cell::to)] = to;
-  r[calc::index_of(calc::cell::volts)] = QStringLiteral("400.0");
-  r[calc::index_of(calc::cell::length)] = calc::number_text(10.0 + i % 90);
-  r[calc::index_of(calc::cell::vd_volts)] = calc::fixed_text((i % 997) * 0.013, 2);
-  r[calc::index_of(calc::cell::vd_percent)] = calc::fixed_text((i % 113) * 0.0007, 2);
-  return r;
-}
-
-// Point i is fed from point (i - 1) / 4: a tree nine levels deep.
 std::vector<calc::stage_row> tree_rows() {
   std::vector<calc::stage_row> rows;
   rows.reserve(row_count);
-  for (int i = 0; i < row_count; ++i) {
-    const QString from =
-        i == 0 ? QStringLiteral("Transformer") : QStringLiteral("Board %1").arg((i - 1) / 4);
-    rows.push_back(make_row(from, QStringLiteral("Board %1").arg(i), i));
-  }
+  for (int i = 0; i < row_count; ++i) rows.push_back(bench::tree_row(i));
   return rows;
 }
 
@@ -62,7 +48,7 @@ std::vector<calc::stage_row> chain_rows() {
   for (int i = 0; i < row_count; ++i) {
     const QString from =
         i == 0 ? QStringLiteral("Transformer") : QStringLiteral("Board %1").arg(i - 1);
-    rows.push_back(make_row(from, QStringLiteral("Board %1").arg(i), i));
+    rows.push_back(network_row(from, QStringLiteral("Board %1").arg(i), i));
   }
   return rows;
 }
@@ -118,7 +104,7 @@ void tracker_after_one_added_row_100k(benchmark::State& state) {
   tracker.current();
   int i = row_count;
   for (auto _ : state) {
-    list.append(make_row(QStringLiteral("Board 7"), QStringLiteral("Board %1").arg(i), i));
+    list.append(network_row(QStringLiteral("Board 7"), QStringLiteral("Board %1").arg(i), i));
     benchmark::DoNotOptimize(tracker.current());
     state.PauseTiming();
     list.remove({list.rows().back().id});
@@ -152,18 +138,7 @@ BENCHMARK(update_total_tree_100k)->Unit(benchmark::kMillisecond);
 
 void suggest_size_one_stage(benchmark::State& state) {
   const calc::cable_table db;
-  calc::form_values v;
-  v.phase = QStringLiteral("3-Phase");
-  v.voltage = QStringLiteral("400");
-  v.unit = QStringLiteral("kW");
-  v.power = QStringLiteral("100");
-  v.power_factor = QStringLiteral("0.8");
-  v.material = QStringLiteral("Copper");
-  v.core_type = QStringLiteral("Multi-Core");
-  v.insulation = QStringLiteral("XLPE");
-  v.formation = QStringLiteral("Flat");
-  v.length = QStringLiteral("50");
-  v.runs = QStringLiteral("1");
+  const calc::form_values v = bench::three_phase_stage();
   for (auto _ : state) {
     auto s = calc::suggest_size(v, db, calc::upstream_of(3.0), 5);
     benchmark::DoNotOptimize(s);

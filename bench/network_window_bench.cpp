@@ -1,6 +1,6 @@
 // The network window open over a 100,000-row table: one row added, and the
-// window's refresh (network, worst-first list, profile) with the repaint of
-// its list and picture.
+// window's refresh (the worker's network, worst-first list, profile) with
+// the repaint of its list and picture.
 
 #include <benchmark/benchmark.h>
 
@@ -12,25 +12,14 @@
 #include "app/drop_profile_view.h"
 #include "app/network_window.h"
 #include "app/stage_table_model.h"
+#include "bench_rows.h"
 #include "calc/number.h"
 #include "calc/stage_list.h"
 
 namespace {
 
-constexpr int row_count = 100'000;
-
-// Board i is fed from board (i - 1) / 4: a tree nine levels deep.
-calc::stage_row tree_row(int i) {
-  calc::stage_row r(calc::stage_cell_count, QStringLiteral("x"));
-  r[calc::index_of(calc::cell::from)] =
-      i == 0 ? QStringLiteral("Transformer") : QStringLiteral("Board %1").arg((i - 1) / 4);
-  r[calc::index_of(calc::cell::to)] = QStringLiteral("Board %1").arg(i);
-  r[calc::index_of(calc::cell::volts)] = QStringLiteral("400.0");
-  r[calc::index_of(calc::cell::length)] = calc::number_text(10.0 + i % 90);
-  r[calc::index_of(calc::cell::vd_volts)] = calc::fixed_text((i % 997) * 0.013, 2);
-  r[calc::index_of(calc::cell::vd_percent)] = calc::fixed_text((i % 113) * 0.0007, 2);
-  return r;
-}
+using bench::row_count;
+using bench::tree_row;
 
 struct open_window {
   calc::stage_list list;
@@ -45,21 +34,28 @@ struct open_window {
     model = std::make_unique<stage_table_model>(list);
     window = std::make_unique<network_window>(*model, nullptr);
     window->show();
-    QCoreApplication::processEvents();
+    settle();
+  }
+  // Runs the event loop until the table's worker has evaluated the network
+  // of the rows as they stand and the window shows it.
+  void settle() const {
+    do QCoreApplication::processEvents();
+    while (!model->network_shown());
   }
 };
 
-// The row is appended; the event loop then runs the queued refresh and
-// repaints what it changed, the list and the picture.
+// The row is appended; the event loop then runs until the worker's network
+// is in and the window has shown it, with the repaint of what it changed,
+// the list and the picture (on the UI thread, the refresh and the repaint).
 void BM_network_window_after_one_added_row_100k(benchmark::State& state) {
   open_window w;
   int i = row_count;
   for (auto _ : state) {
     w.list.append(tree_row(i++));
-    QCoreApplication::processEvents();
+    w.settle();
     state.PauseTiming();
     w.list.remove({w.list.rows().back().id});
-    QCoreApplication::processEvents();
+    w.settle();
     state.ResumeTiming();
   }
 }

@@ -26,20 +26,19 @@
 #include <sys/resource.h>
 #endif
 
+#include "bench_rows.h"
 #include "peak_memory.h"
 #include "project/project_file.h"
 
 namespace {
 
-constexpr int row_count = 100'000;
+using bench::row_count;
 
 std::vector<QStringList> make_rows() {
   std::vector<QStringList> rows;
   rows.reserve(row_count);
   for (int i = 0; i < row_count; ++i) {
-    rows.push_back({QStringLiteral("Board %1").arg(i), QString::number(i + 1), "3-Phase", "400.0",
-                    "0.8", "100.0 kW", "180.42", QString::number(1 + i % 4), " 95 Copper/XLPE",
-                    "0.347", "50.0", "3.13", "0.78", "Multi-Core", "Flat"});
+    rows.push_back(bench::saved_row(i));
   }
   return rows;
 }

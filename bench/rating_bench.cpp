@@ -10,6 +10,7 @@
 #include <QTextStream>
 #include <vector>
 
+#include "bench_rows.h"
 #include "calc/cable_table.h"
 #include "calc/rating_tables.h"
 #include "calc/size_suggestion.h"
@@ -19,27 +20,12 @@
 
 namespace {
 
-constexpr int row_count = 100'000;
-
-calc::form_values stage_values() {
-  calc::form_values v;
-  v.phase = QStringLiteral("3-Phase");
-  v.voltage = QStringLiteral("400");
-  v.unit = QStringLiteral("kW");
-  v.power = QStringLiteral("100");
-  v.power_factor = QStringLiteral("0.8");
-  v.material = QStringLiteral("Copper");
-  v.core_type = QStringLiteral("Multi-Core");
-  v.insulation = QStringLiteral("XLPE");
-  v.formation = QStringLiteral("Flat");
-  v.length = QStringLiteral("50");
-  v.runs = QStringLiteral("1");
-  return v;
-}
+using bench::row_count;
+using bench::three_phase_stage;
 
 void suggest_size_drop_only(benchmark::State& state) {
   const calc::cable_table db;
-  const calc::form_values v = stage_values();
+  const calc::form_values v = three_phase_stage();
   for (auto _ : state) {
     auto s = calc::suggest_size(v, db, calc::upstream_of(3.0), 5);
     benchmark::DoNotOptimize(s);
@@ -50,7 +36,7 @@ BENCHMARK(suggest_size_drop_only)->Unit(benchmark::kMicrosecond);
 void suggest_size_both_rules(benchmark::State& state) {
   const calc::cable_table db;
   const calc::rating_tables tables;
-  const calc::form_values v = stage_values();
+  const calc::form_values v = three_phase_stage();
   const calc::rating_rule rule{&tables, {}};
   for (auto _ : state) {
     auto s = calc::suggest_size(v, db, calc::upstream_of(3.0), 5, rule);
@@ -70,7 +56,7 @@ struct project_on_disk {
         *db.list_csa_options(QStringLiteral("Multi-Core"), QStringLiteral("Copper"));
     std::vector<QStringList> rows;
     rows.reserve(row_count);
-    calc::form_values v = stage_values();
+    calc::form_values v = three_phase_stage();
     v.power = QStringLiteral("5");
     for (int i = 0; i < row_count; ++i) {
       v.from = i == 0 ? QStringLiteral("Transformer") : QStringLiteral("Board %1").arg((i - 1) / 4);

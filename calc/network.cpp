@@ -383,7 +383,7 @@ void network_rows::assign(const std::vector<stage_list_row>& rows) {
   rows_.clear();
   ids_.clear();
   names_ = name_list();
-  rows_.reserve(rows.size());
+  rows_.reserve(capacity_for_table(rows.size()));
   ids_.reserve(static_cast<qsizetype>(rows.size()) + 1);  // about one new name per row
   for (const stage_list_row& r : rows) rows_.push_back(read(r.stage));
 }
@@ -392,7 +392,7 @@ void network_rows::assign(const std::vector<stage_record>& stages) {
   rows_.clear();
   ids_.clear();
   names_ = name_list();
-  rows_.reserve(stages.size());
+  rows_.reserve(capacity_for_table(stages.size()));
   ids_.reserve(static_cast<qsizetype>(stages.size()) + 1);  // about one new name per row
   for (const stage_record& r : stages) rows_.push_back(read(r));
 }
@@ -401,7 +401,7 @@ void network_rows::assign(const std::vector<stage_row>& rows) {
   rows_.clear();
   ids_.clear();
   names_ = name_list();
-  rows_.reserve(rows.size());
+  rows_.reserve(capacity_for_table(rows.size()));
   ids_.reserve(static_cast<qsizetype>(rows.size()) + 1);  // about one new name per row
   for (const stage_row& r : rows) rows_.push_back(read(stage_record(r)));
 }

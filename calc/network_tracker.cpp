@@ -10,6 +10,7 @@ std::shared_ptr<const network> network_tracker::current() const {
   if (stale_) {
     network_ = std::make_shared<const network>(evaluate_network(rows_, limits_));
     stale_ = false;
+    ++evaluations_;
   }
   return network_;
 }

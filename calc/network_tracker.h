@@ -28,6 +28,9 @@ class network_tracker : public stage_list_observer {
   unsigned long long revision() const { return revision_; }
   // True when current() answers without evaluating.
   bool is_current() const { return !stale_; }
+  // How many networks current() has evaluated itself, on its caller's
+  // thread, rather than taken from elsewhere.
+  unsigned long long evaluations() const { return evaluations_; }
   // The rows and limits as they stand, to evaluate elsewhere (see
   // network_rows::snapshot); its network belongs to revision().
   network_rows snapshot() const { return rows_.snapshot(); }
@@ -64,6 +67,7 @@ class network_tracker : public stage_list_observer {
   unsigned long long revision_ = 0;
   mutable std::shared_ptr<const network> network_;
   mutable bool stale_ = true;
+  mutable unsigned long long evaluations_ = 0;
 };
 
 }  // namespace calc

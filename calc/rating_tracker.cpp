@@ -55,7 +55,7 @@ void rating_tracker::count(rating_verdict v, int sign) {
 void rating_tracker::rate_all() {
   verdicts_.clear();
   over_ = unrated_ = 0;
-  verdicts_.reserve(static_cast<std::size_t>(list_.size()));
+  verdicts_.reserve(capacity_for_table(list_.rows().size()));
   for (int row = 0; row < list_.size(); ++row) {
     verdicts_.push_back(rate(row));
     count(verdicts_.back(), +1);

@@ -16,7 +16,12 @@ int stage_list::index_of(row_id id) const {
 
 std::vector<stage_list_row>& stage_list::own_rows() {
   if (rows_.use_count() > 1) {
-    rows_ = std::make_shared<std::vector<stage_list_row>>(*rows_);
+    // With the room a whole table gets, so that the change that follows
+    // does not move every row once more.
+    auto copy = std::make_shared<std::vector<stage_list_row>>();
+    copy->reserve(capacity_for_table(rows_->size()));
+    copy->assign(rows_->begin(), rows_->end());
+    rows_ = std::move(copy);
   } else {
     // The last snapshot let go on another thread: what it read is done
     // before the rows change here.
@@ -104,7 +109,7 @@ stage_list_row stage_list::make_row(stage_record stage) { return {next_id_++, st
 
 std::vector<stage_list_row> stage_list::make_rows(std::vector<stage_record> stages) {
   std::vector<stage_list_row> made;
-  made.reserve(stages.size());
+  made.reserve(capacity_for_table(stages.size()));
   for (stage_record& stage : stages) made.push_back({next_id_++, std::move(stage)});
   return made;
 }
@@ -140,11 +145,8 @@ stage_record stage_list::swap_stage(int index, stage_record stage) {
 
 void stage_list::assign(std::vector<stage_record> stages) {
   if (observer_) observer_->before_reset();
-  std::vector<stage_list_row> made;
-  made.reserve(stages.size());
-  for (stage_record& stage : stages) made.push_back({next_id_++, std::move(stage)});
   // The rows a snapshot holds stay with it; the old ones go here otherwise.
-  rows_ = std::make_shared<std::vector<stage_list_row>>(std::move(made));
+  rows_ = std::make_shared<std::vector<stage_list_row>>(make_rows(std::move(stages)));
   if (observer_) observer_->after_reset();
 }
 

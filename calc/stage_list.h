@@ -22,6 +22,12 @@ struct stage_list_row {
   stage_record stage;
 };
 
+// The capacity for the per-row lists of a whole table that comes in at once
+// (a load, an assign): room for a quarter more rows, so that the rows added
+// afterwards do not move every row of a large table to a larger block, a
+// pause of tens of milliseconds at 100,000 rows.
+inline std::size_t capacity_for_table(std::size_t rows) { return rows + rows / 4 + 16; }
+
 // Told of every change before and after it happens, so a view model can
 // forward the change (begin/end insert, remove, reset; data changed).
 class stage_list_observer {

@@ -37,16 +37,20 @@ result<totals_line, totals_failure> sum_rows(const Rows& rows) {
     }
     ++index;
   }
+  return totals_line_of(volts.total(), percent.total());
+}
+
+}  // namespace
+
+totals_line totals_line_of(double volts, double percent) {
   totals_line line;
-  line.volts = volts.total();
-  line.percent = percent.total();
+  line.volts = volts;
+  line.percent = percent;
   line.text = QStringLiteral("Total VD: %1 V (%2%)")
                   .arg(fixed_text(line.volts, 2), fixed_text(line.percent, 2));
   line.colour = line.percent > 5 ? total_colour_over : total_colour_ok;
   return line;
 }
-
-}  // namespace
 
 QString initial_totals_text() { return QStringLiteral("Total VD: 0.00 V (0.00%)"); }
 

@@ -30,6 +30,9 @@ struct totals_failure {
 // The text shown before any totals were formed.
 QString initial_totals_text();
 
+// The line of these summed drops: its text, and red above 5 %.
+totals_line totals_line_of(double volts, double percent);
+
 // Sums the VD (V) and VD (%) numbers of every stage with compensated
 // summation, as the records read them from their cells.
 result<totals_line, totals_failure> update_total(const std::vector<stage_list_row>& rows);

@@ -10,10 +10,10 @@
 #include "calc/stage_rating.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/followed_project.h"
 #include "cli/limit_option.h"
 #include "project/json_text.h"
-#include "project/project_file.h"
-#include "project/project_texts.h"
+#include "project/project_reader.h"
 
 namespace cli {
 namespace {
@@ -202,24 +202,17 @@ int run_check(const QStringList& args, streams io) {
   }
   const auto own_limit = own_limit_value(*line);
   if (!own_limit) return usage_error("check", own_limit.error(), io);
-  const QString& file = files.front();
-  const auto loaded =
-      file == u'-' ? project::read_project(io.in.readAll()) : project::load_project_file(file);
-  if (!loaded) {
-    io.err << project::load_failure_text(loaded.error()) << "\n";
+  const auto project = follow_project(files.front(), io.in, *own_limit, project_rows::keep);
+  if (!project) {
+    io.err << project.error() << "\n";
     return 1;
   }
-  // The file's supply and own limit; --limit is the project's own limit, over the file's.
-  calc::limit_settings limits =
-      loaded->context ? loaded->context->extras.limits() : project::project_extras{}.limits();
-  if (*own_limit) limits.own_limit = *own_limit;
-
-  const calc::network net = calc::evaluate_network(loaded->rows, limits);
-  const check_result c = check_project(*loaded, net);
+  const calc::network& net = project->net;
+  const check_result c = check_project(project->data, net);
   if (line->is_set(json_option)) {
     print_json(io.out, net, c);
   } else {
-    print_text(io.out, *loaded, net, c);
+    print_text(io.out, project->data, net, c);
   }
   if (!c.failing_stages.empty() || !c.failing_points.empty()) return 1;
   if (!c.unrated_stages.empty() || c.not_followed > 0) return incomplete_status;

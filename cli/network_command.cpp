@@ -9,10 +9,9 @@
 #include "calc/number.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/followed_project.h"
 #include "cli/limit_option.h"
 #include "project/json_text.h"
-#include "project/project_file.h"
-#include "project/project_texts.h"
 
 namespace cli {
 namespace {
@@ -392,24 +391,12 @@ int run_network(const QStringList& args, streams io) {
     io.err << "tridano-cli network: " << own_limit.error() << "\n" << network_usage;
     return 2;
   }
-  const QString& file = files.front();
-  auto loaded =
-      file == u'-' ? project::read_project(io.in.readAll()) : project::load_project_file(file);
-  if (!loaded) {
-    io.err << project::load_failure_text(loaded.error()) << "\n";
+  const auto project = follow_project(files.front(), io.in, *own_limit, project_rows::free);
+  if (!project) {
+    io.err << project.error() << "\n";
     return 1;
   }
-
-  // The file's supply and own limit; --limit is the project's own limit, over the file's.
-  calc::limit_settings limits =
-      loaded->context ? loaded->context->extras.limits() : project::project_extras{}.limits();
-  if (*own_limit) limits.own_limit = *own_limit;
-  const calc::network net = [&] {
-    // The rows are read once; their cells are not needed after that.
-    const calc::network_rows rows(loaded->rows);
-    loaded.value().rows = {};
-    return calc::evaluate_network(rows, limits);
-  }();
+  const calc::network& net = project->net;
   const std::vector<int> order = calc::worst_first(net);
   if (line->is_set(json_option)) {
     print_json(io.out, net, order);

@@ -22,3 +22,18 @@ add_link_options($<$<CONFIG:Release>:-s>)
 # GCC 12's -Wrestrict misreads libstdc++'s own string code at -O3 (a known
 # false positive of that compiler), which would fail a -Werror build.
 add_compile_options(-Wno-restrict)
+
+# The report's Unicode fallback font, for systems without Segoe UI or Arial:
+# an installation brings it in _internal beside its programs.
+set(TRIDANO_BUNDLED_FONTS
+  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+  /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+
+# tridano_bundle_fonts(TARGET DIR): a target that places the bundled fonts in
+# DIR/_internal, the support folder of the programs in DIR.
+function(tridano_bundle_fonts target dir)
+  add_custom_target(${target} ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/_internal
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TRIDANO_BUNDLED_FONTS} ${dir}/_internal/
+    VERBATIM)
+endfunction()

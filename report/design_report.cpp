@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calc/axis_ticks.h"
 #include "calc/number.h"
 #include "common/atomic_file.h"
 #include "report/flow.h"
@@ -100,22 +101,6 @@ table unfollowed_table(const design_input& in) {
   return t;
 }
 
-// A step of the axes: 1, 2 or 5 times a power of ten, about range / parts.
-double tick_step(double range, int parts) {
-  if (!(range > 0) || !std::isfinite(range)) return 1;
-  const double raw = range / parts;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0}) {
-    if (raw <= m * power) return m * power;
-  }
-  return 10 * power;
-}
-
-QString tick_text(double value, double step) {
-  const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
-  return calc::fixed_text(value, decimals);
-}
-
 // A text drawn at most `room` wide: smaller down to `smallest`, then cut.
 void fitted_text(canvas& c, double x, double y, const QString& text, font_face face, double size,
                  double smallest, double room, align how = align::left) {
@@ -160,7 +145,8 @@ profile_plot plot_of(const design_input& in, double left, double top, double wid
 // The grid, the ticks with their figures, the axes and their titles.
 void draw_profile_frame(canvas& c, const profile_plot& p, double left, double top,
                         const QString& path_name) {
-  const double x_step = tick_step(p.max_length, 6), y_step = tick_step(p.max_percent, 6);
+  const double x_step = calc::tick_step(p.max_length, 6),
+               y_step = calc::tick_step(p.max_percent, 6);
   c.set_line_width(0.5);
   c.set_stroke(grid_grey);
   for (double x = 0; x <= p.max_length + x_step * 1e-9; x += x_step)
@@ -169,10 +155,10 @@ void draw_profile_frame(canvas& c, const profile_plot& p, double left, double to
     c.line(p.left, p.y(y), p.right, p.y(y));
   c.set_fill({0, 0, 0});
   for (double x = 0; x <= p.max_length + x_step * 1e-9; x += x_step)
-    c.draw_string(p.x(x), p.bottom - 10, tick_text(x, x_step), font_face::regular, 7,
+    c.draw_string(p.x(x), p.bottom - 10, calc::tick_text(x, x_step), font_face::regular, 7,
                   align::centre);
   for (double y = 0; y <= p.max_percent + y_step * 1e-9; y += y_step)
-    c.draw_string(p.left - 4, p.y(y) - 2.5, tick_text(y, y_step), font_face::regular, 7,
+    c.draw_string(p.left - 4, p.y(y) - 2.5, calc::tick_text(y, y_step), font_face::regular, 7,
                   align::right);
   c.set_stroke({0, 0, 0});
   c.set_line_width(0.8);

@@ -8,6 +8,7 @@
 #include "calc/row_values.h"
 #include "calc/stage_columns.h"
 #include "common/atomic_file.h"
+#include "common/support_folder.h"
 #include "report/flow.h"
 #include "report/header_footer.h"
 
@@ -55,10 +56,12 @@ QString unicode_font(bool bold) {
                << windows + (bold ? QStringLiteral("/Fonts/arialbd.ttf")
                                   : QStringLiteral("/Fonts/arial.ttf"));
   }
-  if (QCoreApplication::instance()) {
-    candidates << QCoreApplication::applicationDirPath() +
-                      (bold ? QStringLiteral("/_internal/DejaVuSans-Bold.ttf")
-                            : QStringLiteral("/_internal/DejaVuSans.ttf"));
+  const QString program_dir =
+      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+  if (has_support_folder(program_dir)) {
+    candidates << asset_path(
+        program_dir, QString(),
+        bold ? QStringLiteral("DejaVuSans-Bold.ttf") : QStringLiteral("DejaVuSans.ttf"));
   }
   for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/local/share/fonts/"}) {
     candidates << QString::fromLatin1(dir) + (bold ? QStringLiteral("DejaVuSans-Bold.ttf")

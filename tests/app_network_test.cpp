@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 
 #include "app/drop_profile_view.h"
 #include "app/elide.h"
@@ -131,11 +134,50 @@ class network_window_test : public testing::Test {
     settle();
   }
   void TearDown() override { window.reset(); }
+  // The same as the free settle, with the network of this table, which no
+  // view shows, come in too.
+  void settle() {
+    ::settle();
+    wait_for_network(model);
+  }
 
   calc::stage_list list;
   stage_table_model model{list};
   std::unique_ptr<network_window> window;
 };
+
+// The window takes each network from the table's worker: no change, nor the
+// own limit typed, evaluates one on the UI thread, and the list, the worst
+// point and the profile still follow each change.
+TEST_F(network_window_test, follows_the_table_with_the_networks_of_its_worker) {
+  const unsigned long long here = model.networks_evaluated_here();
+  list.append(plant_stage("Pump P-101", "Valve V-1", "2", "1.5", "30"));
+  settle();
+  EXPECT_EQ(window->points_model()->rowCount(), 7);
+  // The lighting's cable shortened to 10 m: the valve below the pump
+  // is the worst point now.
+  list.place(calc::stage_record(plant_stage("SDB-2", "Lighting L-1", "8", "6", "10", "1-Phase",
+                                            "230", "PVC", "0.95")),
+             {list.at(5).id});
+  settle();
+  EXPECT_TRUE(window->worst_label()->text().startsWith(QStringLiteral("Worst point: Valve V-1")));
+  retype(*window->limit_field(), QStringLiteral("1"));
+  settle();
+  EXPECT_TRUE(window->sources_label()->text().contains(QStringLiteral("1.00 % at every point")));
+  EXPECT_FALSE(window->worst_label()->styleSheet().isEmpty());  // above 1 %
+  list.remove({list.at(6).id});
+  settle();
+  EXPECT_EQ(window->points_model()->rowCount(), 6);
+  EXPECT_EQ(window->profile()->highlighted_names().front(), QStringLiteral("Transformer"));
+  EXPECT_EQ(model.networks_evaluated_here(), here);
+  // A tooltip of the list answers from the network shown.
+  EXPECT_TRUE(window->points_model()
+                  ->index(0, 0)
+                  .data(Qt::ToolTipRole)
+                  .toString()
+                  .startsWith(QStringLiteral("At ")));
+  EXPECT_EQ(model.networks_evaluated_here(), here);
+}
 
 TEST_F(network_window_test, lists_the_points_worst_first_above_the_limit_in_red) {
   const network_points_model& points = *window->points_model();
@@ -190,6 +232,7 @@ TEST_F(network_window_test, lists_the_points_worst_first_above_the_limit_in_red)
   EXPECT_FALSE(window->own_limit().has_value());
   retype(*window->limit_field(), QStringLiteral("3.3"));
   EXPECT_EQ(window->own_limit(), 3.3);
+  settle();  // the network under the new limit comes from the table's worker
   EXPECT_TRUE(red(1));
   EXPECT_FALSE(red(2));
   EXPECT_EQ(window->profile()->limit(), 3.3);
@@ -205,6 +248,7 @@ TEST_F(network_window_test, lists_the_points_worst_first_above_the_limit_in_red)
   EXPECT_EQ(window->own_limit(), 3.3);
   retype(*window->limit_field(), QString());
   EXPECT_FALSE(window->own_limit().has_value());
+  settle();
   EXPECT_FALSE(red(1));
 }
 
@@ -271,7 +315,7 @@ TEST(stage_table_model_network, shown_once_in_and_asked_for_at_any_time) {
   list.assign(calc::records_of(plant()));
   stage_table_model model{list};
   int shown = 0;
-  model.on_network_shown = [&] { ++shown; };
+  model.on_network_shown(&model, [&] { ++shown; });
   EXPECT_FALSE(model.network_shown());
   wait_for_network(model);
   EXPECT_EQ(shown, 1);
@@ -620,6 +664,44 @@ TEST_F(window_network_test, the_network_window_follows_the_stages_entered) {
   // Opened again, the same window comes to the front.
   pick(right_click(1), QStringLiteral("Drop along the network..."));
   EXPECT_EQ(w->findChildren<QWidget*>(QStringLiteral("network_window")).size(), 1);
+}
+
+// The worker's network reaches the window while it waits for events as the
+// program's own event loop waits: the worst point beside the totals and the
+// network window follow an updated row with nothing but that loop running,
+// and no change evaluated a network on the UI thread.
+TEST_F(window_network_test, the_worker_s_network_wakes_the_waiting_window) {
+  pick(right_click(0), QStringLiteral("Drop along the network..."));
+  network_window* net = w->findChild<network_window*>(QStringLiteral("network_window"));
+  ASSERT_NE(net, nullptr);
+  auto* model = dynamic_cast<stage_table_model*>(tree->model());
+  ASSERT_NE(model, nullptr);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row_centre(5));
+  settle();
+  const unsigned long long here = model->networks_evaluated_here();
+  // The lighting's cable shortened to 10 m: the fan is the worst point now.
+  retype(*child<QLineEdit>("ent_len"), QStringLiteral("10"));
+  QTest::mouseClick(child<QPushButton>("add_btn"), Qt::LeftButton);
+  ASSERT_FALSE(model->network_shown());
+
+  QEventLoop loop;
+  bool woken = false, given_up = false;
+  model->on_network_shown(&loop, [&] {
+    woken = true;
+    loop.quit();
+  });
+  // Only a guard for a loop that is never woken: the wait ends, the test fails.
+  QTimer::singleShot(std::chrono::seconds(30), &loop, [&] {
+    given_up = !woken;
+    loop.quit();
+  });
+  loop.exec();
+  EXPECT_TRUE(woken);
+  EXPECT_FALSE(given_up);
+  EXPECT_TRUE(
+      child<QLabel>("worst_label")->text().startsWith(QStringLiteral("Worst point: Fan F-201 ")));
+  EXPECT_TRUE(net->worst_label()->text().startsWith(QStringLiteral("Worst point: Fan F-201")));
+  EXPECT_EQ(model->networks_evaluated_here(), here);
 }
 
 TEST_F(window_network_test, suggest_cable_size_for_the_lighting_circuit) {

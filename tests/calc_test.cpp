@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 
+#include "calc/axis_ticks.h"
 #include "calc/cable_name.h"
 #include "calc/cable_table.h"
 #include "calc/drop_sense.h"
@@ -18,6 +19,7 @@
 #include "calc/stage_list.h"
 #include "calc/start_texts.h"
 #include "calc/totals.h"
+#include "calc/totals_tracker.h"
 
 using namespace calc;
 
@@ -407,6 +409,21 @@ TEST(whole_number, canonical_digits) {
 }
 
 // ------------------------------------------------------------ numeric-field rule
+
+// The divisions of the drop profile's axes, on screen and in the report.
+TEST(axis_ticks, round_steps_and_labels_with_the_decimals_they_need) {
+  EXPECT_EQ(calc::tick_step(100, 6), 20);
+  EXPECT_EQ(calc::tick_step(60, 6), 10);
+  EXPECT_EQ(calc::tick_step(1.2, 6), 0.2);
+  EXPECT_EQ(calc::tick_step(280, 6), 50);
+  EXPECT_EQ(calc::tick_step(590, 6), 100);  // above 5 times: the next power of ten
+  for (double none : {0.0, -3.0, std::numeric_limits<double>::infinity(),
+                      std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_EQ(calc::tick_step(none, 6), 1) << none;
+  EXPECT_EQ(calc::tick_text(40, 20), QStringLiteral("40"));
+  EXPECT_EQ(calc::tick_text(0.4, 0.2), QStringLiteral("0.4"));
+  EXPECT_EQ(calc::tick_text(0.04, calc::tick_step(0.07, 6)), QStringLiteral("0.04"));
+}
 
 TEST(validate_numbers, field_rule) {
   struct c {
@@ -1019,6 +1036,69 @@ TEST(update_total, works_over_the_list_rows) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->percent, 5.5);
   EXPECT_EQ(t->colour, total_colour_over);
+}
+
+// The kept totals against those of every row read afresh: the same line, or
+// the same failure at the same row and cell.
+void expect_totals_in_step(const stage_list& list, const totals_tracker& kept) {
+  const auto fresh = update_total(list.rows());
+  const auto line = kept.total();
+  ASSERT_EQ(bool(line), bool(fresh));
+  if (fresh) {
+    EXPECT_EQ(line->text, fresh->text);
+    EXPECT_EQ(line->colour, fresh->colour);
+    EXPECT_EQ(line->volts, fresh->volts);
+    EXPECT_EQ(line->percent, fresh->percent);
+  } else {
+    EXPECT_EQ(line.error().what, fresh.error().what);
+    EXPECT_EQ(line.error().row, fresh.error().row);
+    EXPECT_EQ(line.error().cell, fresh.error().cell);
+    EXPECT_EQ(line.error().reason, fresh.error().reason);
+  }
+}
+
+TEST(totals_tracker, keeps_the_totals_line_in_step_with_every_change) {
+  stage_list list;
+  const auto rows = percent_rows({"1.53", "3.17", "0.11", "0.19"});
+  list.append(rows[0]);  // before the tracker: read when it starts
+  totals_tracker tracker(list);
+  list.set_observer(&tracker);
+  expect_totals_in_step(list, tracker);
+  for (std::size_t i = 1; i < rows.size(); ++i) list.append(rows[i]);
+  // The compensated sum in row order: exactly 5, as update_total has it.
+  EXPECT_EQ(tracker.total()->percent, 5.0);
+  expect_totals_in_step(list, tracker);
+
+  // A cell that is not a number fails the line at its row and cell, also
+  // after rows above it went; the failure goes with the row.
+  auto bad = rows[2];
+  bad[12] = QStringLiteral("abc");
+  list.place(bad, {list.at(2).id});
+  expect_totals_in_step(list, tracker);
+  list.remove({list.at(0).id});
+  expect_totals_in_step(list, tracker);
+  EXPECT_EQ(tracker.total().error().row, 1);
+  auto short_row = rows[3].mid(0, 12);
+  list.insert(0, list.make_rows(records_of({short_row})));
+  EXPECT_EQ(tracker.total().error().what, totals_failure::kind::short_row);
+  expect_totals_in_step(list, tracker);
+  list.remove({list.at(0).id, list.at(2).id});
+  ASSERT_TRUE(tracker.total());
+  expect_totals_in_step(list, tracker);
+
+  // Rows taken out and put back, and a table swapped whole.
+  std::vector<stage_list_row> taken = list.take_range(0, 0);
+  expect_totals_in_step(list, tracker);
+  list.insert(1, std::move(taken));
+  expect_totals_in_step(list, tracker);
+  std::vector<stage_list_row> old =
+      list.swap_all(list.make_rows(records_of(percent_rows({"2.50", "2.51"}))));
+  EXPECT_EQ(tracker.total()->colour, total_colour_over);
+  expect_totals_in_step(list, tracker);
+  list.swap_all(std::move(old));
+  expect_totals_in_step(list, tracker);
+  list.clear();
+  EXPECT_EQ(tracker.total()->text, initial_totals_text());
 }
 
 }  // namespace

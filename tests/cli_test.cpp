@@ -6,6 +6,7 @@
 #include "worked_examples.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
+#include <chrono>
 
 #include "calc/stage_record.h"
 #include "cli/command_line.h"
@@ -626,17 +629,49 @@ TEST(cli_report, default_name_in_the_current_folder_and_usage_errors) {
   }
 }
 
+// The text of a PDF as this machine's pdftotext reads it; empty when it
+// cannot be read. Under Wine the program is this machine's own, which Wine
+// hands none of the test's pipes and does not wait for: it reads and writes
+// files in the build folder, named as this machine names them, and the text
+// appears under its name once it is whole.
+QString pdf_text(const QByteArray& pdf) {
+  QTemporaryDir dir(QStringLiteral(TRIDANO_TEST_BINARY_DIR "/pdf-text-XXXXXX"));
+  const QString pdf_path = dir.filePath(QStringLiteral("report.pdf"));
+  const QString text_path = dir.filePath(QStringLiteral("report.txt"));
+  QFile file(pdf_path);
+  if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+    return {};
+  file.close();
+  const auto on_host = [](const QString& path) {
+    return path.mid(QStringLiteral(TRIDANO_HOST_ROOT).size());
+  };
+  QProcess p;
+  p.start(QStringLiteral(TRIDANO_SHELL),
+          {"-c", R"("$0" -enc UTF-8 "$1" "$2.part" && mv "$2.part" "$2")", TRIDANO_PDFTOTEXT,
+           on_host(pdf_path), on_host(text_path)});
+  // Under Wine the shell has ended, as far as the test can tell, by the time
+  // it is waited for.
+  p.waitForFinished(60000);
+  if (p.error() == QProcess::FailedToStart || p.exitStatus() != QProcess::NormalExit ||
+      p.exitCode() != 0)
+    return {};
+  // Only a guard for a program that never ends: the text stays empty.
+  const QDeadlineTimer guard(std::chrono::minutes(1));
+  while (!QFileInfo::exists(text_path) && !guard.hasExpired()) QThread::msleep(10);
+  return QString::fromUtf8(file_bytes(text_path));
+}
+
+// Also on Windows, where the report's Unicode font is the one the program
+// finds in its support folder: the names in Greek are printed.
 TEST(cli_report, design_report_under_its_own_name_or_to_standard_output) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the design report prints Greek symbols, which need a Unicode font: a Windows "
-                  "test program has neither Segoe UI, Arial nor the installation's _internal";
-#endif
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString project = dir.filePath("p.tdn");
   ASSERT_EQ(run_cli({"add", project, "--power", "10", "--from", "Transformer", "--to", "MDB",
                      "--project", "Plant A"})
                 .status,
+            0);
+  ASSERT_EQ(run_cli({"add", project, "--power", "2", "--from", "MDB", "--to", "Αντλία 1"}).status,
             0);
   auto r = run_cli({"report", project, "--design"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
@@ -650,6 +685,12 @@ TEST(cli_report, design_report_under_its_own_name_or_to_standard_output) {
   EXPECT_EQ(to_stdout.status, 0);
   EXPECT_TRUE(to_stdout.out.startsWith("%PDF-"));
   EXPECT_TRUE(to_stdout.out.trimmed().endsWith("%%EOF"));
+  const QString text = pdf_text(to_stdout.out);
+  EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 2"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Page 2 of 2")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Project: Plant A")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Transformer > MDB > Αντλία 1")));
+  EXPECT_TRUE(text.contains(QStringLiteral("1 of 2 points over their limits")));
 }
 
 }  // namespace
