@@ -1,5 +1,6 @@
 // The main window: start-up against an empty window of the same size, and
-// with 100,000 rows in the table one add_stage, select all and DELETE.
+// with 100,000 rows in the table one add_stage, select all and DELETE; a
+// load and a save of 100,000 rows with the UI thread's longest block.
 
 #include <benchmark/benchmark.h>
 #if defined(__GLIBC__)
@@ -369,6 +370,84 @@ void BM_undo_delete_all_100k_rows(benchmark::State& state) {
   if (table->model()->rowCount() != 100000) state.SkipWithError("rows not back");
 }
 BENCHMARK(BM_undo_delete_all_100k_rows)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Runs the events, waiting for them, until `finished` holds.
+void run_events_until(const std::function<bool()>& finished) {
+  QCoreApplication::processEvents();
+  while (!finished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// True once the window shows all `count` rows of a load with their totals
+// and network, and takes edits again.
+bool load_finished(main_window& w, int count) {
+  QTableView* table = table_of(w);
+  const auto* model = dynamic_cast<const stage_table_model*>(table->model());
+  return table->model()->rowCount() == count && model->network_shown() && table->isEnabled();
+}
+
+// "Load Project" of a 100,000-row file into an empty table, from the click
+// to the rows, totals and network shown and the table taking edits again:
+// the whole time, and as longest_block_ms the longest the UI thread went
+// without looking for events in any iteration. Its undo (not timed) empties
+// the table for the next one.
+void BM_load_100k_rows_ui_thread(benchmark::State& state) {
+  scripted_dialogs boxes;
+  main_window w(boxes, {QStringLiteral("tridano.exe")});
+  show_until_painted(w);
+  const QString path = project_with_rows(100000);
+  QAction* undo = action_of(w, "undo_action");
+  ui_busy busy;
+  double longest = 0;
+  for (auto _ : state) {
+    boxes.paths.push_back(path);
+    QElapsedTimer whole;
+    whole.start();
+    busy.start();
+    button_of(w, "load_btn")->click();
+    run_events_until([&w] { return load_finished(w, 100000); });
+    state.SetIterationTime(static_cast<double>(whole.nsecsElapsed()) * 1e-9);
+    longest = std::max(longest, busy.stop().second);
+    undo->trigger();
+    run_events_until([&w] { return load_finished(w, 0); });
+  }
+  state.counters["longest_block_ms"] = 1000 * longest;
+  if (!boxes.shown.empty()) state.SkipWithError("a box was shown");
+}
+BENCHMARK(BM_load_100k_rows_ui_thread)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// "Save Project" of 100,000 rows, from the click to the box that says the
+// project was saved: the whole time and the longest block, as for the load.
+void BM_save_100k_rows_ui_thread(benchmark::State& state) {
+  scripted_dialogs boxes;
+  auto w = window_with_rows(boxes, 100000, nullptr);
+  until_network_shown(*w);
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("saved.tdn"));
+  ui_busy busy;
+  double longest = 0;
+  for (auto _ : state) {
+    boxes.paths.push_back(path);
+    const std::size_t boxes_before = boxes.shown.size();
+    QElapsedTimer whole;
+    whole.start();
+    busy.start();
+    button_of(*w, "save_btn")->click();
+    run_events_until(
+        [&] { return boxes.shown.size() > boxes_before && table_of(*w)->isEnabled(); });
+    state.SetIterationTime(static_cast<double>(whole.nsecsElapsed()) * 1e-9);
+    longest = std::max(longest, busy.stop().second);
+  }
+  state.counters["longest_block_ms"] = 1000 * longest;
+  state.counters["MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
+  if (boxes.shown.back().kind != box_kind::info) state.SkipWithError("the save failed");
+}
+BENCHMARK(BM_save_100k_rows_ui_thread)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // The recovery file of a 100,000-row project: after one change, the
 // longest turn of the event loop while the recovery write falls due (the
