@@ -135,11 +135,11 @@ QString default_schedule_name(const QString& project_name, const QString& suffix
   return proposed_file_name(QStringLiteral("Cable Schedule "), project_name, suffix);
 }
 
-result<bool, QString> write_schedule(const QString& path, const std::vector<QStringList>& rows) {
+result<done, QString> write_schedule(const QString& path, const std::vector<QStringList>& rows) {
   return write_schedule(path, calc::records_of(rows), calc::installation_conditions{});
 }
 
-result<bool, QString> write_schedule(const QString& path,
+result<done, QString> write_schedule(const QString& path,
                                      const std::vector<calc::stage_record>& stages,
                                      const calc::installation_conditions& defaults) {
   const std::vector<sheet> sheets = cable_schedule(stages, defaults);
