@@ -140,15 +140,19 @@ void main_window::setup_worst_point() {
 
 void main_window::show_worst_point() {
   const std::shared_ptr<const calc::network> net = model->shown_network();
+  // A new style sheet re-polishes the label, at a cost that a large table's
+  // load would feel: it is given one only on a change.
+  const auto colour = [this](const QString& sheet) {
+    if (worst_label->styleSheet() != sheet) worst_label->setStyleSheet(sheet);
+  };
   if (!net || net->worst < 0) {
     worst_label->clear();
-    worst_label->setStyleSheet(QString());
+    colour(QString());
     return;
   }
   const calc::network_point& p = net->points[static_cast<std::size_t>(net->worst)];
   worst_label->setText(
       QStringLiteral("Worst point: %1 %2 %").arg(net->name_of(p), calc::fixed_text(p.percent, 2)));
   worst_label->setToolTip(calc::point_summary(*net, p.row));
-  worst_label->setStyleSheet(
-      p.above_limit ? QStringLiteral("color: %1;").arg(calc::total_colour_over) : QString());
+  colour(p.above_limit ? QStringLiteral("color: %1;").arg(calc::total_colour_over) : QString());
 }

@@ -78,7 +78,9 @@ void stage_table_model::set_default_conditions(const calc::installation_conditio
   if (conditions == ratings_.defaults()) return;
   ratings_.set_defaults(conditions);
   if (list_.empty()) return;
-  emit dataChanged(index(0, 0), index(list_.size() - 1, columnCount() - 1));
+  // The verdicts show as the mark, the colour and the tooltip, never in a cell's text.
+  emit dataChanged(index(0, 0), index(list_.size() - 1, columnCount() - 1),
+                   {Qt::DecorationRole, Qt::BackgroundRole, Qt::ToolTipRole});
 }
 
 stage_table_model::~stage_table_model() { list_.set_observer(nullptr); }
@@ -162,6 +164,15 @@ void stage_table_model::set_limits(const calc::limit_settings& limits) {
   network_changed();
   if (list_.empty()) return;
   emit dataChanged(index(0, 0), index(list_.size() - 1, columnCount() - 1), {Qt::ToolTipRole});
+}
+
+void stage_table_model::expect_table(const calc::table_identity& table, calc::network_rows rows,
+                                     std::shared_ptr<const calc::network> evaluated,
+                                     const calc::limit_settings& limits,
+                                     std::vector<calc::rating_verdict> verdicts,
+                                     const calc::installation_conditions& defaults) {
+  tracker_.expect(table, std::move(rows), std::move(evaluated), limits);
+  ratings_.expect(table, std::move(verdicts), defaults);
 }
 
 void stage_table_model::network_changed() { evaluate_timer_.start(); }

@@ -125,11 +125,13 @@ QPushButton* button_of(main_window& w, const char* name) {
   return w.findChild<QPushButton*>(QLatin1String(name));
 }
 
-// Opens the project of `count` rows through "Load Project", as a user does.
+// Opens the project of `count` rows through "Load Project", as a user does,
+// up to the table taking edits again.
 void load_rows(main_window& w, scripted_dialogs& boxes, int count) {
   boxes.paths.push_back(project_with_rows(count));
   button_of(w, "load_btn")->click();
   QCoreApplication::processEvents();
+  while (w.busy_with_files()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // The UI thread's busy time from start() on: the time it does not spend
@@ -371,10 +373,28 @@ void BM_undo_delete_all_100k_rows(benchmark::State& state) {
 }
 BENCHMARK(BM_undo_delete_all_100k_rows)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Runs the events, waiting for them, until `finished` holds.
-void run_events_until(const std::function<bool()>& finished) {
-  QCoreApplication::processEvents();
-  while (!finished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+// The UI thread's turns of the event loop while a click's work goes on:
+// the click itself is one, then events are run without waiting for them,
+// one turn a call, until `finished` holds. Timed call by call, so that work
+// done inside a wait for events is counted too.
+struct turns {
+  double whole = 0;    // seconds from the click to `finished`
+  double longest = 0;  // seconds of the longest turn
+};
+turns click_and_run(QPushButton* button, const std::function<bool()>& finished) {
+  QElapsedTimer whole;
+  whole.start();
+  turns out;
+  button->click();
+  out.longest = static_cast<double>(whole.nsecsElapsed()) * 1e-9;
+  while (!finished()) {
+    QElapsedTimer turn;
+    turn.start();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    out.longest = std::max(out.longest, static_cast<double>(turn.nsecsElapsed()) * 1e-9);
+  }
+  out.whole = static_cast<double>(whole.nsecsElapsed()) * 1e-9;
+  return out;
 }
 
 // True once the window shows all `count` rows of a load with their totals
@@ -382,35 +402,32 @@ void run_events_until(const std::function<bool()>& finished) {
 bool load_finished(main_window& w, int count) {
   QTableView* table = table_of(w);
   const auto* model = dynamic_cast<const stage_table_model*>(table->model());
-  return table->model()->rowCount() == count && model->network_shown() && table->isEnabled();
+  return table->model()->rowCount() == count && model->network_shown() && !w.busy_with_files() &&
+         table->isEnabled() && button_of(w, "add_btn")->isEnabled();
 }
 
 // "Load Project" of a 100,000-row file into an empty table, from the click
 // to the rows, totals and network shown and the table taking edits again:
-// the whole time, and as longest_block_ms the longest the UI thread went
-// without looking for events in any iteration. Its undo (not timed) empties
-// the table for the next one.
+// the whole time, and as longest_turn_ms the longest turn of the UI
+// thread's event loop in any iteration. Its undo (not timed) empties the
+// table for the next one.
 void BM_load_100k_rows_ui_thread(benchmark::State& state) {
   scripted_dialogs boxes;
   main_window w(boxes, {QStringLiteral("tridano.exe")});
   show_until_painted(w);
   const QString path = project_with_rows(100000);
   QAction* undo = action_of(w, "undo_action");
-  ui_busy busy;
   double longest = 0;
   for (auto _ : state) {
     boxes.paths.push_back(path);
-    QElapsedTimer whole;
-    whole.start();
-    busy.start();
-    button_of(w, "load_btn")->click();
-    run_events_until([&w] { return load_finished(w, 100000); });
-    state.SetIterationTime(static_cast<double>(whole.nsecsElapsed()) * 1e-9);
-    longest = std::max(longest, busy.stop().second);
+    const turns t =
+        click_and_run(button_of(w, "load_btn"), [&w] { return load_finished(w, 100000); });
+    state.SetIterationTime(t.whole);
+    longest = std::max(longest, t.longest);
     undo->trigger();
-    run_events_until([&w] { return load_finished(w, 0); });
+    while (!load_finished(w, 0)) QCoreApplication::processEvents();
   }
-  state.counters["longest_block_ms"] = 1000 * longest;
+  state.counters["longest_turn_ms"] = 1000 * longest;
   if (!boxes.shown.empty()) state.SkipWithError("a box was shown");
 }
 BENCHMARK(BM_load_100k_rows_ui_thread)
@@ -419,28 +436,26 @@ BENCHMARK(BM_load_100k_rows_ui_thread)
     ->Iterations(5);
 
 // "Save Project" of 100,000 rows, from the click to the box that says the
-// project was saved: the whole time and the longest block, as for the load.
+// project was saved and the window taking edits again: the whole time and
+// the longest turn, as for the load.
 void BM_save_100k_rows_ui_thread(benchmark::State& state) {
   scripted_dialogs boxes;
   auto w = window_with_rows(boxes, 100000, nullptr);
   until_network_shown(*w);
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("saved.tdn"));
-  ui_busy busy;
   double longest = 0;
   for (auto _ : state) {
     boxes.paths.push_back(path);
     const std::size_t boxes_before = boxes.shown.size();
-    QElapsedTimer whole;
-    whole.start();
-    busy.start();
-    button_of(*w, "save_btn")->click();
-    run_events_until(
-        [&] { return boxes.shown.size() > boxes_before && table_of(*w)->isEnabled(); });
-    state.SetIterationTime(static_cast<double>(whole.nsecsElapsed()) * 1e-9);
-    longest = std::max(longest, busy.stop().second);
+    const turns t = click_and_run(button_of(*w, "save_btn"), [&] {
+      return boxes.shown.size() > boxes_before && !w->busy_with_files() &&
+             button_of(*w, "add_btn")->isEnabled();
+    });
+    state.SetIterationTime(t.whole);
+    longest = std::max(longest, t.longest);
   }
-  state.counters["longest_block_ms"] = 1000 * longest;
+  state.counters["longest_turn_ms"] = 1000 * longest;
   state.counters["MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
   if (boxes.shown.back().kind != box_kind::info) state.SkipWithError("the save failed");
 }

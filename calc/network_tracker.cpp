@@ -51,37 +51,47 @@ void network_tracker::after_remove() {
   changed();
 }
 
-network_tracker::table_key network_tracker::key_of_list() const {
-  const auto& rows = list_.rows();
-  if (rows.empty()) return {};
-  return {rows.size(), rows.front().id, rows.back().id};
+void network_tracker::expect(const table_identity& table, network_rows rows,
+                             std::shared_ptr<const network> evaluated,
+                             const limit_settings& limits) {
+  expected_ = kept_table{table, std::move(rows), std::move(evaluated), limits};
 }
 
 void network_tracker::before_reset() {
-  kept_table table{key_of_list(), std::move(rows_), stale_ ? nullptr : network_, limits_};
+  kept_table table{identity_of(list_.rows()), std::move(rows_), stale_ ? nullptr : network_,
+                   limits_};
   rows_ = network_rows();
   kept_.insert(kept_.begin(), std::move(table));
   if (kept_.size() > kept_tables) kept_.pop_back();
 }
 
 void network_tracker::after_reset() {
-  const table_key key = key_of_list();
+  const table_identity key = identity_of(list_.rows());
+  std::optional<kept_table> expected = std::exchange(expected_, std::nullopt);
+  if (expected && expected->key == key && key.size > 0) {
+    take(std::move(*expected));
+    return;
+  }
   for (auto table = kept_.begin(); table != kept_.end(); ++table) {
     if (!(table->key == key)) continue;
-    rows_ = std::move(table->rows);
-    const bool same_limits =
-        table->limits.supply == limits_.supply && table->limits.own_limit == limits_.own_limit;
-    std::shared_ptr<const network> evaluated = same_limits ? table->evaluated : nullptr;
+    kept_table found = std::move(*table);
     kept_.erase(table);
-    changed();
-    if (evaluated) {
-      network_ = std::move(evaluated);
-      stale_ = false;
-    }
+    take(std::move(found));
     return;
   }
   rows_.assign(list_.rows());
   changed();
+}
+
+void network_tracker::take(kept_table table) {
+  rows_ = std::move(table.rows);
+  const bool same_limits =
+      table.limits.supply == limits_.supply && table.limits.own_limit == limits_.own_limit;
+  changed();
+  if (same_limits && table.evaluated) {
+    network_ = std::move(table.evaluated);
+    stale_ = false;
+  }
 }
 
 void network_tracker::cells_changed(int row) {

@@ -4,6 +4,7 @@
 // network when it is next asked for it.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "calc/network.h"
@@ -36,6 +37,13 @@ class network_tracker : public stage_list_observer {
   std::shared_ptr<const network> adopt(std::shared_ptr<const network> evaluated,
                                        unsigned long long revision);
 
+  // Readings of a table made elsewhere (a load, off the UI thread), and its
+  // network when evaluated with `limits`: the next reset that brings the
+  // table `table` takes them instead of reading its rows again. Only the
+  // newest such table is kept.
+  void expect(const table_identity& table, network_rows rows,
+              std::shared_ptr<const network> evaluated, const limit_settings& limits);
+
   void before_insert(int first, int last) override;
   void after_insert() override;
   void before_remove(int first, int last) override;
@@ -48,24 +56,19 @@ class network_tracker : public stage_list_observer {
   void changed();
 
   // The readings and network of a whole table that a reset took out of the
-  // list, so that the same table put back (an undo) is not read again. A
-  // table is known by its size and its first and last rows' identities,
-  // which no other table of the list can share while the rows live.
-  struct table_key {
-    std::size_t size = 0;
-    row_id first = 0, last = 0;
-    friend bool operator==(const table_key&, const table_key&) = default;
-  };
+  // list, so that the same table put back (an undo) is not read again.
   struct kept_table {
-    table_key key;
+    table_identity key;
     network_rows rows;
     std::shared_ptr<const network> evaluated;  // none: not evaluated
     limit_settings limits;                     // the limits it was evaluated with
   };
-  table_key key_of_list() const;
+  // Takes the readings and network of `table` in place of reading the list.
+  void take(kept_table table);
   // The two tables last taken out: RESET and its undo, a load and its undo.
   static constexpr std::size_t kept_tables = 2;
   std::vector<kept_table> kept_;
+  std::optional<kept_table> expected_;
 
   const stage_list& list_;
   network_rows rows_;

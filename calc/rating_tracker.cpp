@@ -1,6 +1,7 @@
 #include "calc/rating_tracker.h"
 
 #include <QStringList>
+#include <utility>
 
 #include "calc/stage_rating.h"
 
@@ -20,6 +21,16 @@ QString rating_counts_text(int over, int unrated) {
     parts << (unrated == 1 ? QStringLiteral("1 stage without a rating")
                            : QStringLiteral("%1 stages without a rating").arg(unrated));
   return parts.join(QStringLiteral(", "));
+}
+
+std::vector<rating_verdict> rate_stages(const rating_tables& tables,
+                                        const std::vector<stage_record>& stages,
+                                        const installation_conditions& defaults) {
+  std::vector<rating_verdict> verdicts;
+  verdicts.reserve(stages.size());
+  for (const stage_record& stage : stages)
+    verdicts.push_back(verdict_of(rate_stage(tables, stage, conditions_of(stage, defaults))));
+  return verdicts;
 }
 
 rating_tracker::rating_tracker(const stage_list& list, const rating_tables& tables,
@@ -84,7 +95,22 @@ void rating_tracker::before_remove(int first, int last) {
 
 void rating_tracker::after_remove() {}
 void rating_tracker::before_reset() {}
-void rating_tracker::after_reset() { rate_all(); }
+void rating_tracker::expect(const table_identity& table, std::vector<rating_verdict> verdicts,
+                            const installation_conditions& defaults) {
+  expected_ = expected_verdicts{table, std::move(verdicts), defaults};
+}
+
+void rating_tracker::after_reset() {
+  std::optional<expected_verdicts> expected = std::exchange(expected_, std::nullopt);
+  if (!expected || !(expected->table == identity_of(list_.rows())) ||
+      expected->verdicts.size() != list_.rows().size() || !(expected->defaults == defaults_)) {
+    rate_all();
+    return;
+  }
+  verdicts_ = std::move(expected->verdicts);
+  over_ = unrated_ = 0;
+  for (const rating_verdict v : verdicts_) count(v, +1);
+}
 
 void rating_tracker::cells_changed(int row) {
   count(verdicts_[static_cast<std::size_t>(row)], -1);

@@ -6,6 +6,11 @@
 
 namespace calc {
 
+table_identity identity_of(const std::vector<stage_list_row>& rows) {
+  if (rows.empty()) return {};
+  return {rows.size(), rows.front().id, rows.back().id};
+}
+
 int stage_list::index_of(row_id id) const {
   for (std::size_t i = 0; i < rows_.size(); ++i)
     if (rows_[i].id == id) return static_cast<int>(i);

@@ -18,6 +18,17 @@ struct stage_list_row {
   stage_record stage;
 };
 
+// Which whole table a list holds: its size and its first and last rows'
+// identities, which no other table of the list can share while those rows
+// live. A tracker knows by it that a table it read before, or one read
+// elsewhere, is the one a reset brings.
+struct table_identity {
+  std::size_t size = 0;
+  row_id first = 0, last = 0;
+  friend bool operator==(const table_identity&, const table_identity&) = default;
+};
+table_identity identity_of(const std::vector<stage_list_row>& rows);
+
 // Told of every change before and after it happens, so a view model can
 // forward the change (begin/end insert, remove, reset; data changed).
 class stage_list_observer {

@@ -101,13 +101,20 @@ result<done, QString> open_regular_file(QFile& file, const QString& path, const 
 
 result<project_data, QString> load_project_file(const QString& path,
                                                 const std::vector<QStringList>& shown) {
+  return load_project_file(path, shown, read_watch{});
+}
+
+result<project_data, QString> load_project_file(const QString& path,
+                                                const std::vector<QStringList>& shown,
+                                                const read_watch& watch) {
   const QString name = QFileInfo(path).fileName();
   if (auto named = representable_path(path); !named)
     return failed{QStringLiteral("cannot open %1: %2").arg(name, named.error())};
   QFile file;
   auto opened = open_regular_file(file, path, name);
   if (!opened) return failed{opened.error()};
-  return read_project(file, shown);
+  watched_device watched(file, watch);
+  return read_project(watched, shown);
 }
 
 result<done, QString> save_atomically(

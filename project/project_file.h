@@ -13,6 +13,7 @@
 #include "project/project_reader.h"
 #include "project/project_texts.h"
 #include "project/project_writer.h"
+#include "project/watched_device.h"
 
 namespace project {
 
@@ -22,6 +23,11 @@ namespace project {
 // computer's memory. Rows equal to those of `shown` share them (see read_project).
 result<project_data, QString> load_project_file(const QString& path,
                                                 const std::vector<QStringList>& shown = {});
+// The same, telling `watch` each piece as it is read; a stop the watch asks
+// for fails the load with "the load was stopped".
+result<project_data, QString> load_project_file(const QString& path,
+                                                const std::vector<QStringList>& shown,
+                                                const read_watch& watch);
 
 // Writes the project file atomically: on failure the previous file stays as it was.
 result<done, QString> save_project_file(const QString& path, const project_context& context,

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QThread>
+#include <thread>
 
 #include "app_window_fixture.h"
 #include "project/project_file.h"
@@ -66,6 +68,7 @@ TEST_F(recovery_test, unsaved_work_is_kept_and_a_save_removes_it) {
 
   boxes.paths.push_back(saved_path("plant.tdn"));
   button("save_btn")->click();
+  settle();
   EXPECT_TRUE(wait_for_files(folder(), 0));
   // What was kept is what the save wrote.
   const auto saved = project::load_project_file(saved_path("plant.tdn"));
@@ -171,5 +174,56 @@ TEST_F(recovery_test, the_killed_program_s_work_comes_back) {
   EXPECT_EQ(cell(0, calc::cell::load), QStringLiteral("100.0 kW"));
 }
 #endif
+
+// The window closed while a save runs: the close waits for the save, so the
+// file is whole; the recovery file goes when the save succeeded and stays
+// when it failed, as if the save had ended first.
+TEST_F(recovery_test, a_close_during_a_save_waits_for_it) {
+  struct outcome {
+    const char* name;
+    bool fails;
+  };
+  for (const outcome c : {outcome{"saved", false}, outcome{"failed", true}}) {
+    auto held = std::make_shared<held_work>();
+    w.reset();
+    window_options options{program_dir.path(), program_dir.path()};
+    options.recovery_folder = folder();
+    options.save_project =
+        [held, fails = c.fails](
+            const QString& path, const project::project_context& context,
+            const std::vector<calc::stage_record>& stages) -> result<done, QString> {
+      held->wait();
+      if (fails) return failed{QStringLiteral("the disk went away")};
+      return project::save_project_stages(path, context, stages);
+    };
+    w = std::make_unique<main_window>(boxes, QStringList{QStringLiteral("tridano.exe")},
+                                      std::move(options));
+    w->show();
+    settle();
+    make_project();
+    ASSERT_TRUE(wait_for_files(folder(), 1)) << c.name;
+    const QString path = saved_path("closed.tdn");
+    QFile::remove(path);
+    boxes.paths.push_back(path);
+    button("save_btn")->click();
+    while (!held->entered()) QThread::yieldCurrentThread();
+    // The save goes on while the window closes, in whichever order they meet.
+    std::thread opener([held] { held->open(); });
+    w.reset();
+    opener.join();
+    EXPECT_TRUE(boxes.shown.empty()) << c.name;  // a closed window shows no box
+    if (c.fails) {
+      EXPECT_FALSE(QFileInfo::exists(path)) << c.name;
+      EXPECT_EQ(recovery_files(folder()).size(), 1) << c.name;
+    } else {
+      const auto saved = project::load_project_file(path);
+      ASSERT_TRUE(saved) << c.name;
+      EXPECT_EQ(saved->rows.size(), 2u) << c.name;
+      EXPECT_TRUE(wait_for_files(folder(), 0)) << c.name;
+    }
+    for (const QString& name : recovery_files(folder()))
+      QFile::remove(QDir(folder()).filePath(name));
+  }
+}
 
 }  // namespace
