@@ -153,7 +153,8 @@ void main_window::apply_project(project::project_data opened, const QString& tit
     face->extras = c.extras;
   }
   use_default_conditions();
-  std::vector<calc::stage_list_row> rows = stages.make_rows(std::move(opened.rows));
+  std::vector<calc::stage_list_row> rows = prepared ? stages.number_rows(std::move(prepared->rows))
+                                                    : stages.make_rows(std::move(opened.rows));
   const calc::table_identity table = calc::identity_of(rows);
   // What the reader and the load's worker found for these rows is shown as
   // it is, not formed again here.

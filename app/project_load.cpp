@@ -46,13 +46,17 @@ result<prepared_load, QString> prepare_load(const load_request& request,
   if (request.sign) out.signature.hash = hash.result();
   if (stop && stop()) return failed{QStringLiteral("the load was stopped")};
 
-  out.limits = out.data.context ? out.data.context->extras.limits() : request.limits_without_context;
+  out.limits =
+      out.data.context ? out.data.context->extras.limits() : request.limits_without_context;
   out.defaults = request.defaults;
   out.readings.assign(out.data.rows);
   tell(read_share + (100 - read_share) / 2);
-  out.network = std::make_shared<const calc::network>(
-      calc::evaluate_network(out.readings, out.limits));
-  if (request.tables) out.verdicts = calc::rate_stages(*request.tables, out.data.rows, out.defaults);
+  out.network =
+      std::make_shared<const calc::network>(calc::evaluate_network(out.readings, out.limits));
+  if (request.tables)
+    out.verdicts = calc::rate_stages(*request.tables, out.data.rows, out.defaults);
+  // The rows made here: the UI thread only numbers them.
+  out.rows = calc::unnumbered_rows(std::exchange(out.data.rows, {}));
   tell(100);
   return out;
 }

@@ -47,8 +47,10 @@ struct load_request {
 };
 
 struct prepared_load {
+  // The project read; its rows are in `rows`, not in data.rows.
   project::project_data data;
-  project::file_signature signature;  // the hash empty unless asked for
+  std::vector<calc::stage_list_row> rows;  // unnumbered (calc::unnumbered_rows)
+  project::file_signature signature;       // the hash empty unless asked for
   calc::network_rows readings;
   std::shared_ptr<const calc::network> network;
   calc::limit_settings limits;

@@ -232,6 +232,9 @@ void stage_table_model::before_reset() {
 }
 void stage_table_model::after_reset() {
   tracker_.after_reset();
+  // The tables the tracker no longer keeps may hold many thousand rows.
+  for (std::shared_ptr<const void>& dropped : tracker_.take_dropped())
+    released_.release(std::move(dropped));
   ratings_.after_reset();
   endResetModel();
   network_changed();

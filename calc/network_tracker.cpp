@@ -51,9 +51,15 @@ void network_tracker::after_remove() {
   changed();
 }
 
+void network_tracker::drop(std::optional<kept_table>& table) {
+  if (table) dropped_.push_back(std::make_shared<const kept_table>(std::move(*table)));
+  table.reset();
+}
+
 void network_tracker::expect(const table_identity& table, network_rows rows,
                              std::shared_ptr<const network> evaluated,
                              const limit_settings& limits) {
+  drop(expected_);
   expected_ = kept_table{table, std::move(rows), std::move(evaluated), limits};
 }
 
@@ -62,7 +68,11 @@ void network_tracker::before_reset() {
                    limits_};
   rows_ = network_rows();
   kept_.insert(kept_.begin(), std::move(table));
-  if (kept_.size() > kept_tables) kept_.pop_back();
+  if (kept_.size() > kept_tables) {
+    std::optional<kept_table> oldest = std::move(kept_.back());
+    kept_.pop_back();
+    drop(oldest);
+  }
 }
 
 void network_tracker::after_reset() {
@@ -72,6 +82,7 @@ void network_tracker::after_reset() {
     take(std::move(*expected));
     return;
   }
+  drop(expected);
   for (auto table = kept_.begin(); table != kept_.end(); ++table) {
     if (!(table->key == key)) continue;
     kept_table found = std::move(*table);
@@ -89,6 +100,7 @@ void network_tracker::take(kept_table table) {
       table.limits.supply == limits_.supply && table.limits.own_limit == limits_.own_limit;
   changed();
   if (same_limits && table.evaluated) {
+    if (network_) dropped_.push_back(std::move(network_));
     network_ = std::move(table.evaluated);
     stale_ = false;
   }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "calc/network.h"
@@ -44,6 +45,11 @@ class network_tracker : public stage_list_observer {
   void expect(const table_identity& table, network_rows rows,
               std::shared_ptr<const network> evaluated, const limit_settings& limits);
 
+  // What the tracker let go of since last asked (the readings and networks
+  // of tables it no longer keeps), for its owner to free where freeing many
+  // thousand rows does not hold up a user.
+  std::vector<std::shared_ptr<const void>> take_dropped() { return std::exchange(dropped_, {}); }
+
   void before_insert(int first, int last) override;
   void after_insert() override;
   void before_remove(int first, int last) override;
@@ -69,6 +75,8 @@ class network_tracker : public stage_list_observer {
   static constexpr std::size_t kept_tables = 2;
   std::vector<kept_table> kept_;
   std::optional<kept_table> expected_;
+  std::vector<std::shared_ptr<const void>> dropped_;
+  void drop(std::optional<kept_table>& table);
 
   const stage_list& list_;
   network_rows rows_;

@@ -94,6 +94,18 @@ std::vector<stage_list_row> stage_list::make_rows(std::vector<stage_record> stag
   return made;
 }
 
+std::vector<stage_list_row> unnumbered_rows(std::vector<stage_record> stages) {
+  std::vector<stage_list_row> made;
+  made.reserve(stages.size());
+  for (stage_record& stage : stages) made.push_back({0, std::move(stage)});
+  return made;
+}
+
+std::vector<stage_list_row> stage_list::number_rows(std::vector<stage_list_row> rows) {
+  for (stage_list_row& row : rows) row.id = next_id_++;
+  return rows;
+}
+
 void stage_list::insert(int at, std::vector<stage_list_row> rows) {
   if (rows.empty() || at < 0 || at > size()) return;
   if (rows_.empty()) {

@@ -29,6 +29,11 @@ struct table_identity {
 };
 table_identity identity_of(const std::vector<stage_list_row>& rows);
 
+// Rows of these stages, in order, that are yet to be given their identities
+// by the list they go into (stage_list::number_rows): the costly part of
+// making rows, done where no list is at hand.
+std::vector<stage_list_row> unnumbered_rows(std::vector<stage_record> stages);
+
 // Told of every change before and after it happens, so a view model can
 // forward the change (begin/end insert, remove, reset; data changed).
 class stage_list_observer {
@@ -75,6 +80,9 @@ class stage_list {
   stage_list_row make_row(stage_record stage);
   // Rows with a fresh identity each, in order, not yet in the list.
   std::vector<stage_list_row> make_rows(std::vector<stage_record> stages);
+  // Gives rows made elsewhere (unnumbered_rows, off the UI thread) a fresh
+  // identity each, as make_rows does, without moving a row.
+  std::vector<stage_list_row> number_rows(std::vector<stage_list_row> rows);
   // Inserts rows taken out before (or made by make_row) at `at`, keeping
   // their identities: what take_range took, insert puts back. Into an empty
   // list the rows come as a reset, as swap_all brings them.
