@@ -1,6 +1,7 @@
 #include "app/project_load.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "project/project_file.h"
@@ -49,12 +50,18 @@ result<prepared_load, QString> prepare_load(const load_request& request,
   out.limits =
       out.data.context ? out.data.context->extras.limits() : request.limits_without_context;
   out.defaults = request.defaults;
-  out.readings.assign(out.data.rows);
-  tell(read_share + (100 - read_share) / 2);
-  out.network =
-      std::make_shared<const calc::network>(calc::evaluate_network(out.readings, out.limits));
-  if (request.tables)
-    out.verdicts = calc::rate_stages(*request.tables, out.data.rows, out.defaults);
+  {
+    // The ratings need neither the readings nor the network: formed side by
+    // side with them, on a thread of the load's own that ends with this block.
+    std::jthread rater;
+    if (request.tables)
+      rater = std::jthread(
+          [&] { out.verdicts = calc::rate_stages(*request.tables, out.data.rows, out.defaults); });
+    out.readings.assign(out.data.rows);
+    tell(read_share + (100 - read_share) / 2);
+    out.network =
+        std::make_shared<const calc::network>(calc::evaluate_network(out.readings, out.limits));
+  }
   // The rows made here: the UI thread only numbers them.
   out.rows = calc::unnumbered_rows(std::exchange(out.data.rows, {}));
   tell(100);
