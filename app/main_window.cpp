@@ -127,7 +127,8 @@ main_window::main_window(dialogs& boxes_in, QStringList arguments_in, window_opt
   if (arguments.size() > 1 && !restored_at_start) {
     const QString path = arguments.at(1);
     if (QFileInfo::exists(path) && project::is_project_path(path)) {
-      QTimer::singleShot(200, this, [this] { guarded([this] { check_for_opened_file(); }); });
+      look_again_pending = true;
+      QTimer::singleShot(200, this, [this] { guarded([this] { check_opened_file_again(); }); });
     }
   }
 
@@ -136,6 +137,10 @@ main_window::main_window(dialogs& boxes_in, QStringList arguments_in, window_opt
 }
 
 main_window::~main_window() {
+  // A load under way stops; a save under way completes. Its end is not
+  // shown, but a completed save leaves no recovery file behind.
+  files.close();
+  if (unshown_save) history.setClean();
   // Nothing asks at close: work not yet in a file stays in the recovery file.
   if (recovery_timer && recovery_timer->isActive()) guarded([this] { write_recovery(); });
   // The history's end is no change of the work.
@@ -541,6 +546,11 @@ void main_window::keyPressEvent(QKeyEvent* event) {
   // Fields, drop-downs, buttons and the table leave these keys unhandled,
   // so they arrive here from whichever widget has the focus. A text field
   // keeps Delete and Copy for its own text.
+  // While file work runs the table and the panel take no edits.
+  if (file_work_running) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
   std::function<void()> handler;
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
     handler = [this] { add_stage(); };

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,9 @@
 
 #include "app/background_release.h"
 #include "app/dialogs.h"
+#include "app/file_worker.h"
+#include "app/input_lock.h"
+#include "app/project_load.h"
 #include "app/recovery_store.h"
 #include "app/stage_commands.h"
 #include "app/stage_table_model.h"
@@ -38,6 +42,7 @@
 #include "panel/circuit_group.h"
 #include "panel/conditions_group.h"
 #include "panel/input_panel.h"
+#include "project/file_signature.h"
 #include "project/project_context.h"
 #include "project/project_reader.h"
 #include "update/manifest.h"
@@ -89,6 +94,14 @@ struct window_options {
   // The settings file (INI) that keeps the report's logo and footer; empty:
   // the program's own settings of the user.
   QString settings_file{};
+
+  // How the window reads a project file, on its file worker's thread when
+  // the window is up; empty: project::load_project_file.
+  project_load_fn load_project{};
+  // How it writes one, on the file worker; empty: project::save_project_stages.
+  std::function<result<done, QString>(const QString& path, const project::project_context& context,
+                                      const std::vector<calc::stage_record>& stages)>
+      save_project{};
 };
 
 class main_window : public QWidget {
@@ -110,6 +123,13 @@ class main_window : public QWidget {
 
   // Queues a call on the UI thread; safe from any thread.
   void post(std::function<void()> call);
+
+  // True while a load or a save runs on the window's file worker, until the
+  // panel takes edits again after it, and from start-up until its second
+  // look at the file it opened has ended.
+  bool busy_with_files() const {
+    return file_work_running || panel_to_follow > 0 || look_again_pending;
+  }
 
  protected:
   // Return and Enter add; Escape ends editing; with rows selected, Delete
@@ -219,13 +239,16 @@ class main_window : public QWidget {
   // The project's texts besides its rows, as a save writes them.
   project::project_context current_context() const;
   // Shows a project that passed every check as one step of the history,
-  // titled after the file named `file_name` (none: "Tridano").
-  void apply_project(project::project_data opened, const QString& file_name, const QString& step);
+  // titled after the file named `file_name` (none: "Tridano"); what a load
+  // prepared for its rows off the UI thread is taken as it is.
+  void apply_project(project::project_data opened, const QString& file_name, const QString& step,
+                     prepared_load* prepared = nullptr);
   std::unique_ptr<recovery_store> recovery;
   QTimer* recovery_timer = nullptr;
   bool restored_at_start = false;
 
-  // Recomputes the totals line from the rows; on failure nothing changes.
+  // Recomputes the totals line from the rows (or takes the totals a load
+  // found for exactly these rows); on failure nothing changes.
   result<calc::totals_line, calc::totals_failure> update_total();
   // The topmost selected row; none without a selection. Found from the
   // selection's ranges, so a selection of every row costs no more than one.
@@ -282,9 +305,53 @@ class main_window : public QWidget {
   update::post_fn update_poster();
 
   // --- project file and report (app/main_window_project.cpp, app/main_window_report.cpp)
+  // "Save Project": the path asked, then the file written on the file worker.
   void save_file();
+  // "Load Project" (or the file at file_path): read and prepared on the file
+  // worker, then shown as one step of the history; a failure changes nothing.
   void load_file(const QString& file_path = {});
+  // At start-up, before the window shows: the project the command line
+  // names, read here and now, and its signature kept.
   void check_for_opened_file();
+  // A moment later: that file read again, on the file worker, only when it
+  // changed since (size, time or content) and no work has begun; no edits
+  // are taken while it looks.
+  void check_opened_file_again();
+
+  // --- file work (app/main_window_project.cpp)
+  // The table, the panel and the project's buttons and history take no
+  // edits while file work runs; once it runs longer than a moment a
+  // progress bar shows in the summary bar and they are greyed too.
+  void begin_file_work();
+  void show_file_work();
+  // Greys the panel while file work is shown, and gives it back after.
+  void follow_file_work_in_panel();
+  void end_file_work();
+  void show_file_progress(int percent);
+  void finish_save(const result<done, QString>& saved);
+  // What a load needs, copied from the window as it stands.
+  load_request load_request_for(const QString& path, bool sign) const;
+  project_load_fn project_loader() const;
+  // Reads and prepares `path` on the file worker; `then` runs on the UI
+  // thread with what came of it, after the file work has ended.
+  void start_load(const QString& path, bool sign,
+                  std::function<void(result<prepared_load, QString>)> then);
+  // The load's last step: the box of a failure, or the project applied.
+  void finish_load(result<prepared_load, QString> loaded, const QString& path);
+  QProgressBar* file_progress = nullptr;
+  QTimer* file_progress_delay = nullptr;
+  bool file_work_running = false;
+  bool file_work_shown = false;  // greyed, the progress bar showing
+  int panel_to_follow = 0;       // posted turns in which the panel follows the file work
+  int last_file_progress = 0;
+  input_lock edit_lock;
+  QPointer<QWidget> focus_before_file_work;
+  // The second look at start-up's file is yet to end.
+  bool look_again_pending = false;
+  // The signature of the file the command line named, as last loaded.
+  std::optional<project::file_signature> opened_signature;
+  // A save has completed whose end the UI thread has not yet seen.
+  std::atomic<bool> unshown_save{false};
   void export_pdf();
   // --- design report and schedule (app/main_window_design.cpp)
   // "Export Design Report...": the title block, then the save dialog.
@@ -359,6 +426,9 @@ class main_window : public QWidget {
   QUndoStack history;
   // Why the totals line could not follow the last change; none: it did.
   std::optional<calc::totals_failure> total_failure;
+  // Loads and saves; the destructor joins it first, while everything its
+  // jobs post to still stands.
+  file_worker files;
 
   // The update tests follow the workers through the gate they hold.
   friend struct window_probe;

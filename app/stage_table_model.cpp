@@ -103,7 +103,9 @@ void stage_table_model::set_default_conditions(const calc::installation_conditio
   if (conditions == ratings_.defaults()) return;
   ratings_.set_defaults(conditions);
   if (list_.empty()) return;
-  emit dataChanged(index(0, 0), index(list_.size() - 1, columnCount() - 1));
+  // The verdicts show as the mark, the colour and the tooltip, never in a cell's text.
+  emit dataChanged(index(0, 0), index(list_.size() - 1, columnCount() - 1),
+                   {Qt::DecorationRole, Qt::BackgroundRole, Qt::ToolTipRole});
 }
 
 stage_table_model::~stage_table_model() { list_.set_observer(nullptr); }
@@ -183,6 +185,15 @@ void stage_table_model::set_limits(const calc::limit_settings& limits) {
   network_changed();
   if (list_.empty()) return;
   emit dataChanged(index(0, 0), index(list_.size() - 1, columnCount() - 1), {Qt::ToolTipRole});
+}
+
+void stage_table_model::expect_table(const calc::table_identity& table, calc::network_rows rows,
+                                     std::shared_ptr<const calc::network> evaluated,
+                                     const calc::limit_settings& limits,
+                                     std::vector<calc::rating_verdict> verdicts,
+                                     const calc::installation_conditions& defaults) {
+  tracker_.expect(table, std::move(rows), std::move(evaluated), limits);
+  ratings_.expect(table, std::move(verdicts), defaults);
 }
 
 void stage_table_model::network_changed() { evaluate_timer_.start(); }
@@ -265,6 +276,9 @@ void stage_table_model::before_reset() {
 }
 void stage_table_model::after_reset() {
   tracker_.after_reset();
+  // The tables the tracker no longer keeps may hold many thousand rows.
+  for (std::shared_ptr<const void>& dropped : tracker_.take_dropped())
+    released_.release(std::move(dropped));
   ratings_.after_reset();
   totals_.after_reset();
   endResetModel();

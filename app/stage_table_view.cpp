@@ -228,8 +228,12 @@ void stage_table_view::setModel(QAbstractItemModel* new_model) {
             measure_rows(first, last);
             fit_columns();
           });
+  // A change of what is not shown as text (a tooltip, a colour) leaves the
+  // widths: a whole table's tooltips are not measured for nothing.
   connect(new_model, &QAbstractItemModel::dataChanged, this,
-          [this](const QModelIndex& top_left, const QModelIndex& bottom_right) {
+          [this](const QModelIndex& top_left, const QModelIndex& bottom_right,
+                 const QList<int>& roles) {
+            if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole)) return;
             measure_rows(top_left.row(), bottom_right.row());
             fit_columns();
           });

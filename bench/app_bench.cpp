@@ -1,5 +1,6 @@
 // The main window: start-up against an empty window of the same size, and
-// with 100,000 rows in the table one add_stage, select all and DELETE.
+// with 100,000 rows in the table one add_stage, select all and DELETE; a
+// load and a save of 100,000 rows with the UI thread's longest block.
 
 #include <benchmark/benchmark.h>
 #if defined(__GLIBC__)
@@ -129,11 +130,13 @@ QPushButton* button_of(main_window& w, const char* name) {
   return w.findChild<QPushButton*>(QLatin1String(name));
 }
 
-// Opens the project of `count` rows through "Load Project", as a user does.
+// Opens the project of `count` rows through "Load Project", as a user does,
+// up to the table taking edits again.
 void load_rows(main_window& w, scripted_dialogs& boxes, int count) {
   boxes.paths.push_back(project_with_rows(count));
   button_of(w, "load_btn")->click();
   QCoreApplication::processEvents();
+  while (w.busy_with_files()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // The event loop's turns from a change to the network of the rows shown
@@ -163,8 +166,8 @@ double thread_cpu_seconds() {
 #endif
 }
 
-turns turns_until_network_shown(main_window& w) {
-  const auto* model = dynamic_cast<const stage_table_model*>(table_of(w)->model());
+// The turns until `finished` holds once nothing more is due.
+turns turns_until(const std::function<bool()>& finished) {
   QEventLoop loop;
   turns seen;
   for (;;) {
@@ -179,12 +182,17 @@ turns turns_until_network_shown(main_window& w) {
         seen.longest = seconds;
         seen.longest_cpu = thread_cpu_seconds() - cpu_before;
       }
-    } else if (model->network_shown()) {
+    } else if (finished()) {
       return seen;
     } else {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
+}
+
+turns turns_until_network_shown(main_window& w) {
+  const auto* model = dynamic_cast<const stage_table_model*>(table_of(w)->model());
+  return turns_until([model] { return model->network_shown(); });
 }
 
 // The button clicked in a turn of its own, as a user's click is handled,
@@ -419,6 +427,89 @@ void BM_undo_delete_all_100k_rows(benchmark::State& state) {
   if (table->model()->rowCount() != 100000) state.SkipWithError("rows not back");
 }
 BENCHMARK(BM_undo_delete_all_100k_rows)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A click handled in a turn of its own and the turns until `finished`, with
+// the whole time from the click.
+struct timed_click {
+  double whole = 0;  // seconds from the click to `finished`
+  turns seen;
+};
+timed_click click_and_run(QPushButton* button, const std::function<bool()>& finished) {
+  QElapsedTimer whole;
+  whole.start();
+  QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+  timed_click out;
+  out.seen = turns_until(finished);
+  out.whole = static_cast<double>(whole.nsecsElapsed()) * 1e-9;
+  return out;
+}
+
+// True once the window shows all `count` rows of a load with their totals
+// and network, and takes edits again.
+bool load_finished(main_window& w, int count) {
+  QTableView* table = table_of(w);
+  const auto* model = dynamic_cast<const stage_table_model*>(table->model());
+  return table->model()->rowCount() == count && model->network_shown() && !w.busy_with_files() &&
+         table->isEnabled() && button_of(w, "add_btn")->isEnabled();
+}
+
+// "Load Project" of a 100,000-row file into an empty table, from the click
+// to the rows, totals and network shown and the table taking edits again:
+// the whole time, and as longest_turn_ms the longest turn of the UI
+// thread's event loop in any iteration. Its undo (not timed) empties the
+// table for the next one.
+void BM_load_100k_rows_ui_thread(benchmark::State& state) {
+  scripted_dialogs boxes;
+  main_window w(boxes, {QStringLiteral("tridano.exe")});
+  show_until_painted(w);
+  const QString path = project_with_rows(100000);
+  QAction* undo = action_of(w, "undo_action");
+  double longest = 0;
+  for (auto _ : state) {
+    boxes.paths.push_back(path);
+    const timed_click t =
+        click_and_run(button_of(w, "load_btn"), [&w] { return load_finished(w, 100000); });
+    state.SetIterationTime(t.whole);
+    longest = std::max(longest, t.seen.longest);
+    undo->trigger();
+    while (!load_finished(w, 0)) QCoreApplication::processEvents();
+  }
+  state.counters["longest_turn_ms"] = 1000 * longest;
+  if (!boxes.shown.empty()) state.SkipWithError("a box was shown");
+}
+BENCHMARK(BM_load_100k_rows_ui_thread)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// "Save Project" of 100,000 rows, from the click to the box that says the
+// project was saved and the window taking edits again: the whole time and
+// the longest turn, as for the load.
+void BM_save_100k_rows_ui_thread(benchmark::State& state) {
+  scripted_dialogs boxes;
+  auto w = window_with_rows(boxes, 100000, nullptr);
+  until_network_shown(*w);
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("saved.tdn"));
+  double longest = 0;
+  for (auto _ : state) {
+    boxes.paths.push_back(path);
+    const std::size_t boxes_before = boxes.shown.size();
+    const timed_click t = click_and_run(button_of(*w, "save_btn"), [&] {
+      return boxes.shown.size() > boxes_before && !w->busy_with_files() &&
+             button_of(*w, "add_btn")->isEnabled();
+    });
+    state.SetIterationTime(t.whole);
+    longest = std::max(longest, t.seen.longest);
+  }
+  state.counters["longest_turn_ms"] = 1000 * longest;
+  state.counters["MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
+  if (boxes.shown.back().kind != box_kind::info) state.SkipWithError("the save failed");
+}
+BENCHMARK(BM_save_100k_rows_ui_thread)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // Times a timer's slots on the UI thread: from the timer's event to a slot
 // connected after the window's own, which runs once the window's has.

@@ -52,24 +52,48 @@ void network_tracker::after_remove() {
   changed();
 }
 
+void network_tracker::drop(std::optional<kept_table> table) {
+  if (table) dropped_.push_back(std::make_shared<const kept_table>(std::move(*table)));
+}
+
+void network_tracker::expect(const table_identity& table, network_rows rows,
+                             std::shared_ptr<const network> evaluated,
+                             const limit_settings& limits) {
+  if (expected_) drop(std::move(expected_->second));
+  expected_.emplace(table, kept_table{std::move(rows), std::move(evaluated), limits});
+}
+
 void network_tracker::before_reset() {
-  kept_.keep(key_of(list_.rows()), kept_table{std::exchange(rows_, network_rows()),
-                                              stale_ ? nullptr : network_, limits_});
+  drop(kept_.keep(identity_of(list_.rows()), kept_table{std::exchange(rows_, network_rows()),
+                                                        stale_ ? nullptr : network_, limits_}));
 }
 
 void network_tracker::after_reset() {
-  std::optional<kept_table> table = kept_.take(key_of(list_.rows()));
+  const table_identity key = identity_of(list_.rows());
+  std::optional<std::pair<table_identity, kept_table>> expected =
+      std::exchange(expected_, std::nullopt);
+  if (expected && expected->first == key && key.size > 0) {
+    take(std::move(expected->second));
+    return;
+  }
+  if (expected) drop(std::move(expected->second));
+  std::optional<kept_table> table = kept_.take(key);
   if (!table) {
     rows_.assign(list_.rows());
     changed();
     return;
   }
-  rows_ = std::move(table->rows);
+  take(std::move(*table));
+}
+
+void network_tracker::take(kept_table table) {
+  rows_ = std::move(table.rows);
   const bool same_limits =
-      table->limits.supply == limits_.supply && table->limits.own_limit == limits_.own_limit;
+      table.limits.supply == limits_.supply && table.limits.own_limit == limits_.own_limit;
   changed();
-  if (same_limits && table->evaluated) {
-    network_ = std::move(table->evaluated);
+  if (same_limits && table.evaluated) {
+    if (network_) dropped_.push_back(std::move(network_));
+    network_ = std::move(table.evaluated);
     stale_ = false;
   }
 }

@@ -4,6 +4,8 @@
 // network when it is next asked for it.
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "calc/kept_tables.h"
@@ -40,6 +42,18 @@ class network_tracker : public stage_list_observer {
   std::shared_ptr<const network> adopt(std::shared_ptr<const network> evaluated,
                                        unsigned long long revision);
 
+  // Readings of a table made elsewhere (a load, off the UI thread), and its
+  // network when evaluated with `limits`: the next reset that brings the
+  // table `table` takes them instead of reading its rows again. Only the
+  // newest such table is kept.
+  void expect(const table_identity& table, network_rows rows,
+              std::shared_ptr<const network> evaluated, const limit_settings& limits);
+
+  // What the tracker let go of since last asked (the readings and networks
+  // of tables it no longer keeps), for its owner to free where freeing many
+  // thousand rows does not hold up a user.
+  std::vector<std::shared_ptr<const void>> take_dropped() { return std::exchange(dropped_, {}); }
+
   void before_insert(int first, int last) override;
   void after_insert() override;
   void before_remove(int first, int last) override;
@@ -58,7 +72,13 @@ class network_tracker : public stage_list_observer {
     std::shared_ptr<const network> evaluated;  // none: not evaluated
     limit_settings limits;                     // the limits it was evaluated with
   };
+  // Takes the readings and network of `table` in place of reading the list.
+  void take(kept_table table);
+  // Hands what is let go of to take_dropped().
+  void drop(std::optional<kept_table> table);
   kept_tables<kept_table> kept_;
+  std::optional<std::pair<table_identity, kept_table>> expected_;
+  std::vector<std::shared_ptr<const void>> dropped_;
 
   const stage_list& list_;
   network_rows rows_;

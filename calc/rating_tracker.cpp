@@ -23,6 +23,16 @@ QString rating_counts_text(int over, int unrated) {
   return parts.join(QStringLiteral(", "));
 }
 
+std::vector<rating_verdict> rate_stages(const rating_tables& tables,
+                                        const std::vector<stage_record>& stages,
+                                        const installation_conditions& defaults) {
+  std::vector<rating_verdict> verdicts;
+  verdicts.reserve(stages.size());
+  for (const stage_record& stage : stages)
+    verdicts.push_back(verdict_of(rate_stage(tables, stage, conditions_of(stage, defaults))));
+  return verdicts;
+}
+
 rating_tracker::rating_tracker(const stage_list& list, const rating_tables& tables,
                                installation_conditions defaults)
     : list_(list), tables_(tables), defaults_(std::move(defaults)) {
@@ -86,20 +96,35 @@ void rating_tracker::before_remove(int first, int last) {
 void rating_tracker::after_remove() {}
 
 void rating_tracker::before_reset() {
-  kept_.keep(key_of(list_.rows()),
-             kept_verdicts{std::exchange(verdicts_, {}), over_, unrated_, defaults_});
+  (void)kept_.keep(identity_of(list_.rows()),
+                   kept_verdicts{std::exchange(verdicts_, {}), over_, unrated_, defaults_});
   over_ = unrated_ = 0;
 }
 
+void rating_tracker::expect(const table_identity& table, std::vector<rating_verdict> verdicts,
+                            const installation_conditions& defaults) {
+  expected_.emplace(table, kept_verdicts{std::move(verdicts), 0, 0, defaults});
+}
+
 void rating_tracker::after_reset() {
-  std::optional<kept_verdicts> kept = kept_.take(key_of(list_.rows()));
+  const table_identity key = identity_of(list_.rows());
+  std::optional<kept_verdicts> kept;
+  if (expected_ && expected_->first == key && expected_->second.verdicts.size() == key.size) {
+    kept = std::move(expected_->second);
+    for (const rating_verdict v : kept->verdicts) count(v, +1);
+  } else {
+    kept = kept_.take(key);
+    if (kept) {
+      over_ = kept->over;
+      unrated_ = kept->unrated;
+    }
+  }
+  expected_.reset();
   if (!kept) {
     rate_all();
     return;
   }
   verdicts_ = std::move(kept->verdicts);
-  over_ = kept->over;
-  unrated_ = kept->unrated;
   // Rated under other defaults: the rows without conditions of their own
   // are rated again under these.
   const installation_conditions current = std::exchange(defaults_, std::move(kept->defaults));

@@ -7,6 +7,7 @@
 // table put back (an undo) is not rated again.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "calc/current_rating.h"
@@ -27,6 +28,12 @@ rating_verdict verdict_of(const result<cable_rating, no_rating>& rating);
 // empty when every stage is within.
 QString rating_counts_text(int over, int unrated);
 
+// The verdict of each stage, a stage without conditions of its own rated
+// under `defaults`: what a tracker of a list of these stages holds.
+std::vector<rating_verdict> rate_stages(const rating_tables& tables,
+                                        const std::vector<stage_record>& stages,
+                                        const installation_conditions& defaults);
+
 class rating_tracker : public stage_list_observer {
  public:
   // Rates every row of `list` with `tables`, a row without conditions of its
@@ -37,6 +44,13 @@ class rating_tracker : public stage_list_observer {
   // The conditions a row without its own is rated under; a change rates those rows again.
   void set_defaults(const installation_conditions& defaults);
   const installation_conditions& defaults() const { return defaults_; }
+
+  // Verdicts formed elsewhere (rate_stages, off the UI thread) under
+  // `defaults`: the next reset that brings the table `table` takes them
+  // instead of rating its rows again (under other defaults by then, the rows
+  // without conditions of their own are rated again).
+  void expect(const table_identity& table, std::vector<rating_verdict> verdicts,
+              const installation_conditions& defaults);
 
   rating_verdict verdict(int row) const { return verdicts_[static_cast<std::size_t>(row)]; }
   // The row's rating in full, rated afresh (one row: for its tooltip).
@@ -71,6 +85,8 @@ class rating_tracker : public stage_list_observer {
   std::vector<rating_verdict> verdicts_;
   int over_ = 0, unrated_ = 0;
   int pending_first_ = 0, pending_last_ = -1;
+  // Verdicts formed elsewhere for the table a reset is about to bring.
+  std::optional<std::pair<table_identity, kept_verdicts>> expected_;
 };
 
 }  // namespace calc

@@ -7,6 +7,11 @@
 
 namespace calc {
 
+table_identity identity_of(const std::vector<stage_list_row>& rows) {
+  if (rows.empty()) return {};
+  return {rows.size(), rows.front().id, rows.back().id};
+}
+
 int stage_list::index_of(row_id id) const {
   const std::vector<stage_list_row>& rows = *rows_;
   for (std::size_t i = 0; i < rows.size(); ++i)
@@ -112,6 +117,18 @@ std::vector<stage_list_row> stage_list::make_rows(std::vector<stage_record> stag
   made.reserve(capacity_for_table(stages.size()));
   for (stage_record& stage : stages) made.push_back({next_id_++, std::move(stage)});
   return made;
+}
+
+std::vector<stage_list_row> unnumbered_rows(std::vector<stage_record> stages) {
+  std::vector<stage_list_row> made;
+  made.reserve(stages.size());
+  for (stage_record& stage : stages) made.push_back({0, std::move(stage)});
+  return made;
+}
+
+std::vector<stage_list_row> stage_list::number_rows(std::vector<stage_list_row> rows) {
+  for (stage_list_row& row : rows) row.id = next_id_++;
+  return rows;
 }
 
 void stage_list::insert(int at, std::vector<stage_list_row> rows) {

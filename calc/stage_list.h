@@ -28,6 +28,22 @@ struct stage_list_row {
 // pause of tens of milliseconds at 100,000 rows.
 inline std::size_t capacity_for_table(std::size_t rows) { return rows + rows / 4 + 16; }
 
+// Which whole table a list holds: its size and its first and last rows'
+// identities, which no other table of the list can share while those rows
+// live. A tracker knows by it that a table it read before, or one read
+// elsewhere, is the one a reset brings.
+struct table_identity {
+  std::size_t size = 0;
+  row_id first = 0, last = 0;
+  friend bool operator==(const table_identity&, const table_identity&) = default;
+};
+table_identity identity_of(const std::vector<stage_list_row>& rows);
+
+// Rows of these stages, in order, that are yet to be given their identities
+// by the list they go into (stage_list::number_rows): the costly part of
+// making rows, done where no list is at hand.
+std::vector<stage_list_row> unnumbered_rows(std::vector<stage_record> stages);
+
 // Told of every change before and after it happens, so a view model can
 // forward the change (begin/end insert, remove, reset; data changed).
 class stage_list_observer {
@@ -80,6 +96,9 @@ class stage_list {
   stage_list_row make_row(stage_record stage);
   // Rows with a fresh identity each, in order, not yet in the list.
   std::vector<stage_list_row> make_rows(std::vector<stage_record> stages);
+  // Gives rows made elsewhere (unnumbered_rows, off the UI thread) a fresh
+  // identity each, as make_rows does, without moving a row.
+  std::vector<stage_list_row> number_rows(std::vector<stage_list_row> rows);
   // Inserts rows taken out before (or made by make_row) at `at`, keeping
   // their identities: what take_range took, insert puts back. Into an empty
   // list the rows come as a reset, as swap_all brings them.

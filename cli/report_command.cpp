@@ -111,7 +111,7 @@ int write_to_stream(const result<QByteArray, QString>& rendered, streams io) {
   return 0;
 }
 
-int write_to_file(const result<bool, QString>& written, const QString& output, streams io) {
+int write_to_file(const result<done, QString>& written, const QString& output, streams io) {
   if (!written) {
     io.err << "tridano-cli report: " << pdf_failure_text(written.error()) << "\n";
     return 1;

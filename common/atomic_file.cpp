@@ -95,8 +95,8 @@ int sync_folder(const QString& path) {
 
 }  // namespace
 
-result<bool, QString> write_atomically(
-    const QString& path, const std::function<result<bool, QString>(QIODevice&)>& write) {
+result<done, QString> write_atomically(
+    const QString& path, const std::function<result<done, QString>(QIODevice&)>& write) {
   const QFileInfo target(path);
   const QString name = target.fileName();
   const auto fail = [&](const QString& reason) {
@@ -114,7 +114,7 @@ result<bool, QString> write_atomically(
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return fail(reason_of(file, errno));
   checked_writer out(file);
   out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-  const result<bool, QString> written = write(out);
+  const result<done, QString> written = write(out);
   if (!out.failure().isEmpty()) {
     file.cancelWriting();
     return fail(out.failure());
@@ -140,12 +140,12 @@ result<bool, QString> write_atomically(
 #ifdef Q_OS_UNIX
   if (const int error = sync_folder(path); error != 0) return fail(qt_error_string(error));
 #endif
-  return true;
+  return done{};
 }
 
-result<bool, QString> write_atomically(const QString& path, const QByteArray& bytes) {
-  return write_atomically(path, [&](QIODevice& out) -> result<bool, QString> {
+result<done, QString> write_atomically(const QString& path, const QByteArray& bytes) {
+  return write_atomically(path, [&](QIODevice& out) -> result<done, QString> {
     if (out.write(bytes) != bytes.size()) return failed{out.errorString()};
-    return true;
+    return done{};
   });
 }

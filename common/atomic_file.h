@@ -17,8 +17,8 @@
 // {reason}" with the system's reason. A target that exists and is not a
 // regular file (a named pipe, a device) is refused, and so is a path whose
 // name this system cannot represent (file_name.h).
-result<bool, QString> write_atomically(
-    const QString& path, const std::function<result<bool, QString>(QIODevice&)>& write);
+result<done, QString> write_atomically(
+    const QString& path, const std::function<result<done, QString>(QIODevice&)>& write);
 
 // The same for bytes at hand: write_atomically("a.pdf", pdf).
-result<bool, QString> write_atomically(const QString& path, const QByteArray& bytes);
+result<done, QString> write_atomically(const QString& path, const QByteArray& bytes);

@@ -58,7 +58,7 @@ QString not_a_file(const QString& name, mode_t mode) {
 // Opens a regular file for reading without ever waiting in open: the path
 // is looked at first, and opened without blocking so that an entry replaced
 // by a pipe in between cannot hang the load; the open file is checked again.
-result<bool, QString> open_regular_file(QFile& file, const QString& path, const QString& name) {
+result<done, QString> open_regular_file(QFile& file, const QString& path, const QString& name) {
   const QByteArray native = QFile::encodeName(path);
   struct stat info {};
   if (::stat(native.constData(), &info) == 0 && !S_ISREG(info.st_mode))
@@ -81,10 +81,10 @@ result<bool, QString> open_regular_file(QFile& file, const QString& path, const 
     ::close(fd);
     return failed{QStringLiteral("cannot open %1: %2").arg(name, file.errorString())};
   }
-  return true;
+  return done{};
 }
 #else
-result<bool, QString> open_regular_file(QFile& file, const QString& path, const QString& name) {
+result<done, QString> open_regular_file(QFile& file, const QString& path, const QString& name) {
   const QFileInfo info(path);
   if (info.isDir()) return failed{QStringLiteral("%1 is a folder, not a file").arg(name)};
   if (info.exists() && !info.isFile())
@@ -93,7 +93,7 @@ result<bool, QString> open_regular_file(QFile& file, const QString& path, const 
   file.setFileName(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
     return failed{QStringLiteral("cannot open %1: %2").arg(name, file.errorString())};
-  return true;
+  return done{};
 }
 #endif
 
@@ -101,26 +101,33 @@ result<bool, QString> open_regular_file(QFile& file, const QString& path, const 
 
 result<project_data, QString> load_project_file(const QString& path,
                                                 const std::vector<QStringList>& shown) {
+  return load_project_file(path, shown, read_watch{});
+}
+
+result<project_data, QString> load_project_file(const QString& path,
+                                                const std::vector<QStringList>& shown,
+                                                const read_watch& watch) {
   const QString name = QFileInfo(path).fileName();
   if (auto named = representable_path(path); !named)
     return failed{QStringLiteral("cannot open %1: %2").arg(name, named.error())};
   QFile file;
   auto opened = open_regular_file(file, path, name);
   if (!opened) return failed{opened.error()};
-  return read_project(file, shown);
+  watched_device watched(file, watch);
+  return read_project(watched, shown);
 }
 
-result<bool, QString> save_atomically(
-    const QString& path, const std::function<result<bool, QString>(QIODevice&)>& write) {
+result<done, QString> save_atomically(
+    const QString& path, const std::function<result<done, QString>(QIODevice&)>& write) {
   return write_atomically(path, write);
 }
 
-result<bool, QString> save_project_file(const QString& path, const project_context& context,
+result<done, QString> save_project_file(const QString& path, const project_context& context,
                                         const std::vector<QStringList>& rows) {
   return save_atomically(path, [&](QIODevice& out) { return write_project(out, context, rows); });
 }
 
-result<bool, QString> save_project_stages(const QString& path, const project_context& context,
+result<done, QString> save_project_stages(const QString& path, const project_context& context,
                                           const std::vector<calc::stage_record>& stages) {
   return save_atomically(
       path, [&](QIODevice& out) { return write_project_stages(out, context, stages); });

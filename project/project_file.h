@@ -13,6 +13,7 @@
 #include "project/project_reader.h"
 #include "project/project_texts.h"
 #include "project/project_writer.h"
+#include "project/watched_device.h"
 
 namespace project {
 
@@ -22,19 +23,24 @@ namespace project {
 // computer's memory. Rows equal to those of `shown` share them (see read_project).
 result<project_data, QString> load_project_file(const QString& path,
                                                 const std::vector<QStringList>& shown = {});
+// The same, telling `watch` each piece as it is read; a stop the watch asks
+// for fails the load with "the load was stopped".
+result<project_data, QString> load_project_file(const QString& path,
+                                                const std::vector<QStringList>& shown,
+                                                const read_watch& watch);
 
 // Writes the project file atomically: on failure the previous file stays as it was.
-result<bool, QString> save_project_file(const QString& path, const project_context& context,
+result<done, QString> save_project_file(const QString& path, const project_context& context,
                                         const std::vector<QStringList>& rows);
 
 // The same for the project of these stages, written as write_project_stages
 // writes them.
-result<bool, QString> save_project_stages(const QString& path, const project_context& context,
+result<done, QString> save_project_stages(const QString& path, const project_context& context,
                                           const std::vector<calc::stage_record>& stages);
 
 // Replaces the file at `path` with what `write` writes, or leaves it as it
 // was when `write` or the replacing fails. The reason names the file.
-result<bool, QString> save_atomically(
-    const QString& path, const std::function<result<bool, QString>(QIODevice&)>& write);
+result<done, QString> save_atomically(
+    const QString& path, const std::function<result<done, QString>(QIODevice&)>& write);
 
 }  // namespace project

@@ -256,7 +256,7 @@ bool emit_project(const project_context& context, const rows_type& rows, const Q
 }
 
 template <class rows_type>
-result<bool, QString> write_to(QIODevice& out, const project_context& context,
+result<done, QString> write_to(QIODevice& out, const project_context& context,
                                const rows_type& rows, const QByteArray& line_end,
                                unsigned helper_threads) {
   try {
@@ -268,7 +268,7 @@ result<bool, QString> write_to(QIODevice& out, const project_context& context,
   } catch (const std::exception& e) {
     return failed{QString::fromUtf8(e.what())};
   }
-  return true;
+  return done{};
 }
 
 template <class rows_type>
@@ -288,7 +288,7 @@ QByteArray bytes_of(const project_context& context, const rows_type& rows,
 
 }  // namespace
 
-result<bool, QString> write_project(QIODevice& out, const project_context& context,
+result<done, QString> write_project(QIODevice& out, const project_context& context,
                                     const std::vector<QStringList>& rows,
                                     const QByteArray& line_end, unsigned helper_threads) {
   return write_to(out, context, rows, line_end, helper_threads);
@@ -299,7 +299,7 @@ QByteArray write_project(const project_context& context, const std::vector<QStri
   return bytes_of(context, rows, line_end);
 }
 
-result<bool, QString> write_project_stages(QIODevice& out, const project_context& context,
+result<done, QString> write_project_stages(QIODevice& out, const project_context& context,
                                            const std::vector<calc::stage_record>& stages,
                                            const QByteArray& line_end, unsigned helper_threads) {
   return write_to(out, context, stages, line_end, helper_threads);

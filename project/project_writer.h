@@ -26,7 +26,7 @@ unsigned default_helper_threads();
 // formatted by up to `helper_threads` more threads while the pieces already
 // done are written; the bytes are the same for any number. Stops at the first
 // write the device refuses and fails with the device's reason.
-result<bool, QString> write_project(QIODevice& out, const project_context& context,
+result<done, QString> write_project(QIODevice& out, const project_context& context,
                                     const std::vector<QStringList>& rows,
                                     const QByteArray& line_end = platform_line_end(),
                                     unsigned helper_threads = default_helper_threads());
@@ -39,7 +39,7 @@ QByteArray write_project(const project_context& context, const std::vector<QStri
 // project whose context or stages hold extra data carries, after
 // "table_data", "format_version" and that data (see extra_data.h); without
 // any, the bytes are those of write_project.
-result<bool, QString> write_project_stages(QIODevice& out, const project_context& context,
+result<done, QString> write_project_stages(QIODevice& out, const project_context& context,
                                            const std::vector<calc::stage_record>& stages,
                                            const QByteArray& line_end = platform_line_end(),
                                            unsigned helper_threads = default_helper_threads());

@@ -372,7 +372,7 @@ result<QByteArray, QString> render_design_report(const design_input& in) {
   return doc.bytes();
 }
 
-result<bool, QString> write_design_report(const QString& path, const design_input& input) {
+result<done, QString> write_design_report(const QString& path, const design_input& input) {
   result<QByteArray, QString> pdf = render_design_report(input);
   if (!pdf) return failed{pdf.error()};
   return write_atomically(path, *pdf);

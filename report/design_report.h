@@ -97,6 +97,6 @@ result<QByteArray, QString> render_design_report(const design_input& input);
 
 // Lays the design report out and writes it to `path` atomically, as
 // write_report does.
-result<bool, QString> write_design_report(const QString& path, const design_input& input);
+result<done, QString> write_design_report(const QString& path, const design_input& input);
 
 }  // namespace report

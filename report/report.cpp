@@ -138,7 +138,7 @@ result<QByteArray, QString> render_report(const report_input& input) {
   return doc.bytes();
 }
 
-result<bool, QString> write_report(const QString& path, const report_input& input) {
+result<done, QString> write_report(const QString& path, const report_input& input) {
   result<QByteArray, QString> pdf = render_report(input);
   if (!pdf) return failed{pdf.error()};
   // Written beside the target and renamed over it: a failure leaves any

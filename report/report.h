@@ -68,7 +68,7 @@ QString unicode_font(bool bold);
 // Lays the report out and writes it to `path` atomically: the file appears,
 // or replaces the one there, only once it is complete and on the disk. The
 // failure reads "cannot write {file}: {reason}".
-result<bool, QString> write_report(const QString& path, const report_input& input);
+result<done, QString> write_report(const QString& path, const report_input& input);
 
 // The finished report's bytes, without touching the disk.
 result<QByteArray, QString> render_report(const report_input& input);

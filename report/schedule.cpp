@@ -106,11 +106,11 @@ std::vector<sheet> cable_schedule(const std::vector<calc::stage_record>& stages,
   return {stage_sheet(stages, defaults), point_sheet(calc::cells_of(stages))};
 }
 
-result<bool, QString> write_schedule(const QString& path, const std::vector<QStringList>& rows) {
+result<done, QString> write_schedule(const QString& path, const std::vector<QStringList>& rows) {
   return write_schedule(path, calc::records_of(rows), calc::installation_conditions{});
 }
 
-result<bool, QString> write_schedule(const QString& path,
+result<done, QString> write_schedule(const QString& path,
                                      const std::vector<calc::stage_record>& stages,
                                      const calc::installation_conditions& defaults) {
   const std::vector<sheet> sheets = cable_schedule(stages, defaults);

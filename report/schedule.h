@@ -34,8 +34,8 @@ QString default_schedule_name(const QString& project_name, const QString& suffix
 
 // Writes the schedule to `path` atomically, as XLSX or, for a path ending in
 // ".csv" in any letter case, as CSV.
-result<bool, QString> write_schedule(const QString& path, const std::vector<QStringList>& rows);
-result<bool, QString> write_schedule(const QString& path,
+result<done, QString> write_schedule(const QString& path, const std::vector<QStringList>& rows);
+result<done, QString> write_schedule(const QString& path,
                                      const std::vector<calc::stage_record>& stages,
                                      const calc::installation_conditions& defaults);
 

@@ -17,9 +17,9 @@
 namespace report {
 
 struct writer_calls {
-  result<bool, QString> (*write_report)(const QString& path, const report_input& input);
-  result<bool, QString> (*write_design_report)(const QString& path, const design_input& input);
-  result<bool, QString> (*write_schedule)(const QString& path,
+  result<done, QString> (*write_report)(const QString& path, const report_input& input);
+  result<done, QString> (*write_design_report)(const QString& path, const design_input& input);
+  result<done, QString> (*write_schedule)(const QString& path,
                                           const std::vector<calc::stage_record>& stages,
                                           const calc::installation_conditions& defaults);
 };

@@ -21,14 +21,14 @@ result<const writer_calls*, QString> writers(const QString& module_folder) {
 
 }  // namespace
 
-result<bool, QString> write_report_when_used(const QString& module_folder, const QString& path,
+result<done, QString> write_report_when_used(const QString& module_folder, const QString& path,
                                              const report_input& input) {
   const auto calls = writers(module_folder);
   if (!calls) return failed{calls.error()};
   return (*calls)->write_report(path, input);
 }
 
-result<bool, QString> write_design_report_when_used(const QString& module_folder,
+result<done, QString> write_design_report_when_used(const QString& module_folder,
                                                     const QString& path,
                                                     const design_input& input) {
   const auto calls = writers(module_folder);
@@ -36,7 +36,7 @@ result<bool, QString> write_design_report_when_used(const QString& module_folder
   return (*calls)->write_design_report(path, input);
 }
 
-result<bool, QString> write_schedule_when_used(const QString& module_folder, const QString& path,
+result<done, QString> write_schedule_when_used(const QString& module_folder, const QString& path,
                                                const std::vector<calc::stage_record>& stages,
                                                const calc::installation_conditions& defaults) {
   const auto calls = writers(module_folder);

@@ -18,11 +18,11 @@ namespace report {
 
 // As write_report, write_design_report and write_schedule (of stage
 // records); a module that cannot be loaded fails the export with the reason.
-result<bool, QString> write_report_when_used(const QString& module_folder, const QString& path,
+result<done, QString> write_report_when_used(const QString& module_folder, const QString& path,
                                              const report_input& input);
-result<bool, QString> write_design_report_when_used(const QString& module_folder,
+result<done, QString> write_design_report_when_used(const QString& module_folder,
                                                     const QString& path, const design_input& input);
-result<bool, QString> write_schedule_when_used(const QString& module_folder, const QString& path,
+result<done, QString> write_schedule_when_used(const QString& module_folder, const QString& path,
                                                const std::vector<calc::stage_record>& stages,
                                                const calc::installation_conditions& defaults);
 

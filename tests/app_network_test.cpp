@@ -104,6 +104,7 @@ void retype(QLineEdit& field, const QString& text) {
 // tables come in.
 void settle() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  wait_for_file_work();
   wait_for_networks();
 }
 

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFileInfo>
+#include <QProgressBar>
+#include <atomic>
 
+#include "app/project_load.h"
 #include "app_window_fixture.h"
 #include "project/project_file.h"
 #include "small_disk.h"
@@ -23,6 +27,16 @@ void write_all(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
+// A project of one stage named `name`.
+QByteArray one_stage_project(const QString& name) {
+  project::project_context c;
+  c.project_name = name;
+  QStringList row(calc::stage_cell_count, QStringLiteral("s"));
+  row[calc::index_of(calc::cell::vd_volts)] = QStringLiteral("1.50");
+  row[calc::index_of(calc::cell::vd_percent)] = QStringLiteral("0.50");
+  return project::write_project(c, {row});
+}
+
 // Save Project on a full disk: the box names the file and the system's
 // reason, and the project saved before stays as it was.
 TEST_F(project_window_test, save_on_a_full_disk_keeps_the_old_file_and_says_why) {
@@ -35,6 +49,7 @@ TEST_F(project_window_test, save_on_a_full_disk_keeps_the_old_file_and_says_why)
   ASSERT_TRUE(disk.fill());
   boxes.paths.push_back(path);
   button("save_btn")->click();
+  settle();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, box_kind::error);
   EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Error"));
@@ -50,6 +65,7 @@ TEST_F(project_window_test, save_writes_the_rows_and_choices_and_load_brings_the
   const QString totals = label("total_label")->text();
   boxes.paths.push_back(path);
   button("save_btn")->click();
+  settle();
   ASSERT_EQ(boxes.save_requests.size(), 1u);
   EXPECT_EQ(boxes.save_requests[0].proposed_name, QStringLiteral("Velmora Hospital.tdn"));
   EXPECT_EQ(boxes.save_requests[0].filter_label, QStringLiteral("Tridano"));
@@ -119,6 +135,7 @@ TEST_F(project_window_test, extra_data_stays_with_its_rows_through_load_edit_and
   const QString again = saved_path("again.tdn");
   boxes.paths.push_back(again);
   button("save_btn")->click();
+  settle();
   const auto saved = project::load_project_file(again);
   ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
   EXPECT_EQ(saved->context->extras, context.extras);
@@ -143,6 +160,7 @@ TEST_F(project_window_test, failed_save_keeps_the_previous_file) {
   ASSERT_TRUE(QDir().mkpath(blocked));  // a folder where the file should go
   boxes.paths.push_back(blocked);
   button("save_btn")->click();
+  settle();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Error"));
   EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Could not save project: ")));
@@ -290,6 +308,124 @@ TEST_F(project_window_test, command_line_files_that_are_not_projects_or_cannot_l
   ASSERT_EQ(boxes.shown.size(), 2u);
   for (const auto& b : boxes.shown)
     EXPECT_TRUE(b.text.startsWith(QStringLiteral("Could not load data: ")));
+}
+
+// A load that lasts: at once the table and the panel take no edits, a
+// moment later the progress bar shows and they are greyed; at its end all
+// comes back, and the load's end is that of a load that takes no time.
+TEST_F(project_window_test, a_long_load_shows_its_progress_and_takes_no_edits_until_it_ends) {
+  struct outcome {
+    const char* name;
+    bool fails;
+  };
+  for (const outcome c : {outcome{"loaded", false}, outcome{"failed", true}}) {
+    auto held = std::make_shared<held_work>();
+    make_window({QStringLiteral("tridano.exe")}, [&](window_options& options) {
+      options.load_project =
+          [held, fails = c.fails](
+              const QString& path, const std::vector<QStringList>& shown,
+              const project::read_watch& watch) -> result<project::project_data, QString> {
+        held->wait();
+        if (fails) return failed{QStringLiteral("the disk went away")};
+        return load_watched(path, shown, watch);
+      };
+    });
+    make_project();
+    const QStringList before = snapshot();
+    const QString path = saved_path("long.tdn");
+    write_all(path, one_stage_project(QStringLiteral("Long")));
+    boxes.paths.push_back(path);
+    button("load_btn")->click();
+    ASSERT_TRUE(w->busy_with_files()) << c.name;
+
+    // Typing, Return and undo change nothing meanwhile.
+    type(field("ent_project"), QStringLiteral("Typed"));
+    QTest::keyClick(field("ent_volt"), Qt::Key_Return);
+    w->findChild<QAction*>(QStringLiteral("undo_action"))->trigger();
+    EXPECT_EQ(snapshot(), before) << c.name;
+
+    const auto* progress = w->findChild<QProgressBar*>(QStringLiteral("file_progress"));
+    while (!progress || !progress->isVisible() || button("add_btn")->isEnabled()) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      progress = w->findChild<QProgressBar*>(QStringLiteral("file_progress"));
+    }
+    EXPECT_FALSE(view()->isEnabled()) << c.name;
+    for (const char* name : {"load_btn", "save_btn", "reset_btn", "delete_btn", "add_btn"})
+      EXPECT_FALSE(button(name)->isEnabled()) << c.name << " " << name;
+    EXPECT_TRUE(boxes.shown.empty()) << c.name;
+
+    held->open();
+    settle();
+    EXPECT_FALSE(w->busy_with_files()) << c.name;
+    EXPECT_FALSE(progress->isVisible()) << c.name;
+    EXPECT_TRUE(view()->isEnabled()) << c.name;
+    for (const char* name : {"load_btn", "save_btn", "reset_btn", "delete_btn", "add_btn"})
+      EXPECT_TRUE(button(name)->isEnabled()) << c.name << " " << name;
+    if (c.fails) {
+      ASSERT_EQ(boxes.shown.size(), 1u) << c.name;
+      EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Could not load data: the disk went away"));
+      EXPECT_EQ(snapshot(), before) << c.name;
+    } else {
+      EXPECT_TRUE(boxes.shown.empty()) << c.name;
+      EXPECT_EQ(row_count(), 1) << c.name;
+      EXPECT_EQ(field("ent_project")->text(), QStringLiteral("Long")) << c.name;
+      EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano - long.tdn")) << c.name;
+    }
+    // And the window takes edits again.
+    type(field("ent_project"), QStringLiteral("After"));
+    EXPECT_EQ(field("ent_project")->text(), QStringLiteral("After")) << c.name;
+    boxes.shown.clear();
+  }
+}
+
+// Start-up reads the file the command line names, and looks at it again a
+// moment later: read a second time only when it changed in between, by its
+// size, its time or only its content; either way the window ends in the
+// state of the file as it is then, the history empty.
+TEST_F(project_window_test, start_up_reads_its_file_again_only_when_it_changed_in_between) {
+  struct change {
+    const char* name;
+    const char* project_then;  // the file's project name at the second look
+    bool keep_time;            // its modification time put back as it was
+    int reads;
+  };
+  const change cases[] = {
+      {"unchanged", "Plant", false, 1},
+      {"longer", "Plant Two", false, 2},
+      {"same size and time, other content", "Plane", true, 2},
+  };
+  for (const change& c : cases) {
+    const QString path = saved_path("PLANT.TDN");
+    write_all(path, one_stage_project(QStringLiteral("Plant")));
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    const QString then = QString::fromUtf8(c.project_then);
+    make_window({QStringLiteral("tridano.exe"), path}, [&](window_options& options) {
+      options.load_project = [reads, then, keep_time = c.keep_time](
+                                 const QString& file, const std::vector<QStringList>& shown,
+                                 const project::read_watch& watch) {
+        auto loaded = load_watched(file, shown, watch);
+        // The first read done, the file changes before the second look.
+        if (reads->fetch_add(1) == 0 && then != QStringLiteral("Plant")) {
+          const QDateTime time = QFileInfo(file).lastModified();
+          write_all(file, one_stage_project(then));
+          if (keep_time) {
+            QFile f(file);
+            EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+            EXPECT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+          }
+        }
+        return loaded;
+      };
+    });
+    // make_window has waited for the second look to end.
+    EXPECT_FALSE(w->busy_with_files()) << c.name;
+    EXPECT_EQ(reads->load(), c.reads) << c.name;
+    EXPECT_TRUE(boxes.shown.empty()) << c.name;
+    EXPECT_EQ(field("ent_project")->text(), then) << c.name;
+    EXPECT_EQ(row_count(), 1) << c.name;
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano - PLANT.TDN")) << c.name;
+    EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("undo_action"))->isEnabled()) << c.name;
+  }
 }
 
 }  // namespace

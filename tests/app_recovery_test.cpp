@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <functional>
+#include <thread>
 
 #include "app/recovery_store.h"
 #include "app_window_fixture.h"
@@ -67,8 +69,7 @@ TEST_F(recovery_test, unsaved_work_is_kept_and_a_save_removes_it) {
   EXPECT_EQ(read->context->project_name, QStringLiteral("Velmora Hospital"));
   EXPECT_EQ(read->context->material, QStringLiteral("Aluminium"));
 
-  boxes.paths.push_back(saved_path("plant.tdn"));
-  button("save_btn")->click();
+  save(saved_path("plant.tdn"));
   EXPECT_TRUE(wait_for_files(folder(), 0));
   // What was kept is what the save wrote.
   const auto saved = project::load_project_file(saved_path("plant.tdn"));
@@ -123,8 +124,7 @@ TEST_F(recovery_test, the_next_start_offers_the_work_and_restores_it_as_it_was) 
 TEST_F(recovery_test, restored_work_has_the_title_it_had) {
   open_in(folder());
   make_project();
-  boxes.paths.push_back(saved_path("plant.tdn"));
-  button("save_btn")->click();
+  save(saved_path("plant.tdn"));
   load(saved_path("plant.tdn"));
   ASSERT_EQ(w->windowTitle(), QStringLiteral("Tridano - plant.tdn"));
   button("reset_btn")->click();
@@ -154,8 +154,7 @@ TEST_F(recovery_test, restored_work_has_the_title_it_had) {
   // copy, and a save does not pass the name it holds on.
   load(saved_path("copied.tdn"));
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Tridano - copied.tdn"));
-  boxes.paths.push_back(saved_path("other.tdn"));
-  button("save_btn")->click();
+  save(saved_path("other.tdn"));
   const auto saved = project::load_project_file(saved_path("other.tdn"));
   ASSERT_TRUE(saved && saved->context);
   EXPECT_FALSE(saved->context->extras.file_name);
@@ -173,8 +172,7 @@ TEST_F(recovery_test, restored_untitled_work_has_the_plain_title) {
       {"load_undone",
        [this] {
          make_project();
-         boxes.paths.push_back(saved_path("plant.tdn"));
-         button("save_btn")->click();
+         save(saved_path("plant.tdn"));
          load(saved_path("plant.tdn"));
          ASSERT_EQ(w->windowTitle(), QStringLiteral("Tridano - plant.tdn"));
          QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
@@ -301,6 +299,57 @@ TEST_F(recovery_test, the_killed_program_s_work_comes_back) {
   EXPECT_EQ(cell(0, calc::cell::from), QStringLiteral("Source"));
   EXPECT_EQ(cell(0, calc::cell::to), QStringLiteral("Load"));
   EXPECT_EQ(cell(0, calc::cell::load), QStringLiteral("100.0 kW"));
+}
+
+// The window closed while a save runs: the close waits for the save, so the
+// file is whole; the recovery file goes when the save succeeded and stays
+// when it failed, as if the save had ended first.
+TEST_F(recovery_test, a_close_during_a_save_waits_for_it) {
+  struct outcome {
+    const char* name;
+    bool fails;
+  };
+  for (const outcome c : {outcome{"saved", false}, outcome{"failed", true}}) {
+    auto held = std::make_shared<held_work>();
+    w.reset();
+    window_options options{program_dir.path(), program_dir.path()};
+    options.recovery_folder = folder();
+    options.save_project =
+        [held, fails = c.fails](
+            const QString& path, const project::project_context& context,
+            const std::vector<calc::stage_record>& stages) -> result<done, QString> {
+      held->wait();
+      if (fails) return failed{QStringLiteral("the disk went away")};
+      return project::save_project_stages(path, context, stages);
+    };
+    w = std::make_unique<main_window>(boxes, QStringList{QStringLiteral("tridano.exe")},
+                                      std::move(options));
+    w->show();
+    settle();
+    make_project();
+    ASSERT_TRUE(wait_for_files(folder(), 1)) << c.name;
+    const QString path = saved_path("closed.tdn");
+    QFile::remove(path);
+    boxes.paths.push_back(path);
+    button("save_btn")->click();
+    while (!held->entered()) QThread::yieldCurrentThread();
+    // The save goes on while the window closes, in whichever order they meet.
+    std::thread opener([held] { held->open(); });
+    w.reset();
+    opener.join();
+    EXPECT_TRUE(boxes.shown.empty()) << c.name;  // a closed window shows no box
+    if (c.fails) {
+      EXPECT_FALSE(QFileInfo::exists(path)) << c.name;
+      EXPECT_EQ(recovery_files(folder()).size(), 1) << c.name;
+    } else {
+      const auto saved = project::load_project_file(path);
+      ASSERT_TRUE(saved) << c.name;
+      EXPECT_EQ(saved->rows.size(), 2u) << c.name;
+      EXPECT_TRUE(wait_for_files(folder(), 0)) << c.name;
+    }
+    for (const QString& name : recovery_files(folder()))
+      QFile::remove(QDir(folder()).filePath(name));
+  }
 }
 
 }  // namespace

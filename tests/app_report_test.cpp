@@ -149,6 +149,7 @@ TEST_F(project_window_test, window_export_and_command_line_report_agree_but_for_
   const QString from_cli = saved_path("cli.pdf");
   boxes.paths.push_back(project_path);
   button("save_btn")->click();
+  settle();
   boxes.paths.push_back(from_window);
   button("pdf_btn")->click();
   ASSERT_EQ(boxes.shown.size(), 2u);

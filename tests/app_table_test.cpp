@@ -227,6 +227,7 @@ TEST_F(window_test, reset_and_load_while_editing_keep_the_caption_and_next_add_a
     if (by_load) {
       boxes.paths.push_back(path);
       button("save_btn")->click();
+      settle();
       boxes.shown.clear();
     }
     click_row(1);

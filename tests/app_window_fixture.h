@@ -17,15 +17,45 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "app/main_window.h"
 #include "network_wait.h"
 #include "panel/choice_box.h"
 #include "scripted_dialogs.h"
+
+// Holds the window's file work until the test lets it go: work that lasts
+// as long as the test needs, with no clock.
+class held_work {
+ public:
+  void wait() {
+    std::unique_lock lock(mutex_);
+    entered_ = true;
+    opened_.wait(lock, [this] { return open_; });
+  }
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  bool entered() {
+    std::lock_guard lock(mutex_);
+    return entered_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false, entered_ = false;
+};
 
 inline QString source_dir() { return QStringLiteral(TRIDANO_TEST_SOURCE_DIR); }
 
@@ -46,12 +76,15 @@ class window_test : public ::testing::Test {
     make_window();
   }
 
-  void make_window(QStringList args = {QStringLiteral("tridano.exe")}) {
+  // `adjust` changes the options the window is given, such as how it reads files.
+  void make_window(QStringList args = {QStringLiteral("tridano.exe")},
+                   const std::function<void(window_options&)>& adjust = {}) {
     w.reset();
     window_options options{program_dir.path(), program_dir.path()};
     // The report's logo and footer never come from the settings of the user.
     options.settings_file = program_dir.filePath(QStringLiteral("settings.ini"));
     options.module_folder = module_folder;
+    if (adjust) adjust(options);
     w = std::make_unique<main_window>(boxes, std::move(args), options);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -60,6 +93,7 @@ class window_test : public ::testing::Test {
 
   static void settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    wait_for_file_work();
     wait_for_networks();
   }
 
@@ -155,6 +189,13 @@ class window_test : public ::testing::Test {
   appearance shown_appearance() const {
     return w->palette().color(QPalette::Window).lightness() < 128 ? appearance::dark
                                                                   : appearance::light;
+  }
+  // Saves the project through "Save Project", as a user does, and waits for
+  // the save to end.
+  void save(const QString& path) {
+    boxes.paths.push_back(path);
+    button("save_btn")->click();
+    settle();
   }
   // Opens a project file through "Load Project", as a user does.
   void load(const QString& path) {

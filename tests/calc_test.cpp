@@ -938,21 +938,21 @@ TEST(stage_list, a_snapshot_keeps_the_rows_it_was_taken_with) {
 TEST(kept_tables, keeps_the_last_two_tables_taken_out) {
   stage_list list;
   for (const char* t : {"0", "1", "2"}) list.append(cells(t));
-  const table_key first = key_of(list.rows());
+  const table_identity first = identity_of(list.rows());
   kept_tables<int> kept;
   kept.keep(first, 1);
-  kept.keep(table_key{}, 0);
+  EXPECT_FALSE(kept.keep(table_identity{}, 0));
   list.assign({cells("x")});
-  const table_key loaded = key_of(list.rows());
+  const table_identity loaded = identity_of(list.rows());
   kept.keep(loaded, 2);
-  EXPECT_FALSE(kept.take(table_key{}));
+  EXPECT_FALSE(kept.take(table_identity{}));
   EXPECT_EQ(kept.take(first), 1);
   EXPECT_FALSE(kept.take(first));
   EXPECT_EQ(kept.take(loaded), 2);
-  // A third table pushes the oldest out.
-  kept.keep(first, 1);
-  kept.keep(loaded, 2);
-  kept.keep(table_key{5, 10, 14}, 3);
+  // A third table pushes the oldest out, handed back to be freed.
+  EXPECT_FALSE(kept.keep(first, 1));
+  EXPECT_FALSE(kept.keep(loaded, 2));
+  EXPECT_EQ(kept.keep(table_identity{5, 10, 14}, 3), 1);
   EXPECT_FALSE(kept.take(first));
   EXPECT_EQ(kept.take(loaded), 2);
 }

@@ -597,6 +597,55 @@ TEST(network_tracker, a_snapshot_keeps_the_rows_as_they_were_taken) {
   list.set_observer(nullptr);
 }
 
+// A table read elsewhere (a load) comes with its readings and network: the
+// reset that brings exactly that table takes them as they are, the network
+// only while the limits are still those it was evaluated with; any other
+// reset reads its rows, and what the tracker let go is handed over to free.
+TEST(network_tracker, a_table_read_elsewhere_is_taken_only_by_the_reset_that_brings_it) {
+  struct case_ {
+    const char* name;
+    bool same_table;
+    bool same_limits;
+  };
+  const case_ cases[] = {
+      {"the table expected", true, true},
+      {"the limits changed in between", true, false},
+      {"another table", false, true},
+  };
+  for (const case_& c : cases) {
+    stage_list list;
+    network_tracker tracker(list);
+    list.set_observer(&tracker);
+    list.append(stage("T", "Old", "1.00", "4.00"));
+    const std::vector<stage_record> read = {stage("T", "A", "0.50", "2.00"),
+                                            stage("A", "B", "0.50", "2.00")};
+    network_rows readings;
+    readings.assign(read);
+    const limit_settings limits = tracker.limits();
+    const auto evaluated = std::make_shared<const network>(evaluate_network(readings, limits));
+    std::vector<stage_list_row> rows = list.number_rows(unnumbered_rows(read));
+    tracker.expect(identity_of(rows), std::move(readings), evaluated, limits);
+    if (!c.same_limits) tracker.set_limits({supply::public_low_voltage, 1.0});
+    if (c.same_table)
+      list.swap_all(std::move(rows));
+    else
+      list.assign(read);  // the same stages, but rows of their own
+    EXPECT_EQ(tracker.is_current(), c.same_table && c.same_limits) << c.name;
+    if (tracker.is_current()) {
+      EXPECT_EQ(tracker.current(), evaluated) << c.name;
+    }
+    const network fresh = evaluate_network(list.rows(), tracker.limits());
+    ASSERT_EQ(tracker.current()->points.size(), fresh.points.size()) << c.name;
+    for (std::size_t i = 0; i < fresh.points.size(); ++i)
+      EXPECT_EQ(tracker.current()->points[i].percent, fresh.points[i].percent) << c.name;
+    // The expectation not met is let go, to be freed by the tracker's owner.
+    if (!c.same_table) {
+      EXPECT_FALSE(tracker.take_dropped().empty()) << c.name;
+    }
+    list.set_observer(nullptr);
+  }
+}
+
 TEST(name_list, a_copy_keeps_its_names_while_the_list_grows) {
   name_list names;
   for (int i = 0; i < 1030; ++i) names.push_back(QString::number(i));

@@ -1,7 +1,8 @@
 #pragma once
 // Waiting, without a clock, for the network a stage table evaluates on its
-// worker after a change: its result comes as an event, so events are
-// processed until the model shows the network of its rows as they stand.
+// worker after a change, and for a window's loads and saves on theirs: their
+// results come as events, so events are processed until the model shows the
+// network of its rows as they stand and the window takes edits again.
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,6 +13,7 @@
 
 #include <vector>
 
+#include "app/main_window.h"
 #include "app/stage_table_model.h"
 
 // Events are taken as they come rather than slept for: under Wine a call
@@ -19,6 +21,20 @@
 // events, which left this wait hanging there.
 inline void wait_for_network(const stage_table_model& model) {
   while (!model.network_shown()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QThread::yieldCurrentThread();
+  }
+}
+
+// Until every window's loads and saves have ended.
+inline void wait_for_file_work() {
+  const auto busy = [] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (const auto* window = dynamic_cast<const main_window*>(widget))
+        if (window->busy_with_files()) return true;
+    return false;
+  };
+  while (busy()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QThread::yieldCurrentThread();
   }

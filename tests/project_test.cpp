@@ -1053,7 +1053,7 @@ TEST(project_files, failed_write_keeps_the_old_file) {
   const auto saved = project::save_atomically(path, [&](QIODevice& file) {
     failing_device disk(2 * 1024 * 1024, {}, &file);
     if (!disk.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-      return result<bool, QString>(failed{disk.errorString()});
+      return result<done, QString>(failed{disk.errorString()});
     return project::write_project(disk, {}, rows);
   });
 
