@@ -60,6 +60,11 @@ Section "Tridano" main
   SetOutPath "$INSTDIR"
   ; An earlier version's support folder goes whole, as the update does it.
   RMDir /r "$INSTDIR\_internal"
+  ; So do the files of an update that did not finish: they belong to another
+  ; version, which the next start would otherwise complete over this one.
+  RMDir /r "$INSTDIR\temp_update"
+  Delete "$INSTDIR\update.zip"
+  Delete "$INSTDIR\update.bat"
   File "${SOURCE_DIR}\tridano.exe"
   File "${SOURCE_DIR}\tridano-cli.exe"
   File /r "${SOURCE_DIR}\_internal"

@@ -115,6 +115,15 @@ for f in tridano.exe tridano-cli.exe uninstall.exe _internal/logo.ico _internal/
   check "installed $f" test -f "$inst/$f"
 done
 check "Start-menu entry" test -f "$start_menu/Tridano.lnk"
+# Installed again over an earlier update's whole unpack: the unpack belongs
+# to another version and goes, so that the next start does not complete it
+# over this one.
+mkdir -p "$inst/temp_update/_internal"
+echo old >"$inst/temp_update/tridano.exe"
+echo old >"$inst/update.zip"
+timeout 120 "$wine" "$release/Tridano-Setup-$version.exe" /S >>"$work/wine.log" 2>&1
+check "an installation removes what an unfinished update left" \
+  bash -c '[ ! -e "$1/temp_update" ] && [ ! -e "$1/update.zip" ] && [ -f "$1/tridano.exe" ]' - "$inst"
 reg_value() { win reg query "$1" /ve; }
 check ".tdn belongs to Tridano.Project" \
   bash -c '[[ "$1" == *Tridano.Project* ]]' - "$(reg_value 'HKCU\Software\Classes\.tdn')"
