@@ -348,6 +348,17 @@ void main_window::change_theme(const QString& choice) {
   QApplication::setPalette(appearance_palette(current_appearance));
   setPalette(appearance_palette(current_appearance));
   options.style(*this, current_appearance);
+  // A widget under a style sheet takes the application's palette, not its
+  // parent's, when it is polished; a change of the application's palette
+  // reaches it only through a parent whose palette changes, and so misses
+  // the widgets whose sheet and parents stay as they were (the table's row
+  // numbers and its corner, built while another window had the application
+  // in the other appearance). Each takes the application's palette again.
+  for (QWidget* child : findChildren<QWidget*>()) {
+    if (!child->testAttribute(Qt::WA_StyleSheet)) continue;
+    QEvent changed(QEvent::ApplicationPaletteChange);
+    QCoreApplication::sendEvent(child, &changed);
+  }
   style_child_windows();
 }
 

@@ -366,11 +366,16 @@ class look_test : public window_test, public ::testing::WithParamInterface<const
                   << "; both pictures in " << kept.path().toStdString();
   }
 
+  // The two windows side by side through a user's steps: the start, a field
+  // marked as missing, a row added and selected, a field with the focus, an
+  // open drop-down and a message box.
+  void expect_same_looks();
+
   scripted_dialogs reference_boxes;
   std::unique_ptr<main_window> reference;
 };
 
-TEST_P(look_test, each_widget_styled_on_its_own_draws_as_the_whole_window_sheet) {
+void look_test::expect_same_looks() {
   const auto whole = [](main_window& window) -> QWidget* { return &window; };
   // At start: the hints, the disabled formation drop-down, the empty table.
   expect_same_pixels(whole, "the window at start");
@@ -419,6 +424,29 @@ TEST_P(look_test, each_widget_styled_on_its_own_draws_as_the_whole_window_sheet)
   }
   expect_same_pixels([](main_window& window) { return window.findChild<QMessageBox*>(); },
                      "a message box");
+}
+
+TEST_P(look_test, each_widget_styled_on_its_own_draws_as_the_whole_window_sheet) {
+  expect_same_looks();
+}
+
+// The other appearance leaves nothing behind: neither in the application's
+// palette, for a window built while another window had it, nor in a window
+// switched to it and back.
+TEST_P(look_test, the_other_appearance_and_back_draws_as_this_one) {
+  const QString mode = QLatin1String(GetParam());
+  const QString other =
+      mode == QLatin1String("Dark") ? QStringLiteral("Light") : QStringLiteral("Dark");
+  pick(in(*w, "theme_cb"), other);
+  make_window();
+  for (main_window* each : windows()) pick(in(*each, "theme_cb"), mode);
+  expect_same_looks();
+
+  // With a row in the table and the focus in a field.
+  pick(in(*w, "theme_cb"), other);
+  pick(in(*w, "theme_cb"), mode);
+  expect_same_pixels([](main_window& window) -> QWidget* { return &window; },
+                     "the window switched to the other appearance and back");
 }
 
 INSTANTIATE_TEST_SUITE_P(appearances, look_test, ::testing::Values("Light", "Dark"),
