@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "pdf_text.h"
 #include "qt_print.h"
 #include "run_to_end.h"
 #include "small_disk.h"
 #include "worked_examples.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,8 +17,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
-#include <chrono>
 
 #include "calc/stage_record.h"
 #include "cli/command_line.h"
@@ -627,38 +625,6 @@ TEST(cli_report, default_name_in_the_current_folder_and_usage_errors) {
       EXPECT_EQ(r.err.count(QLatin1Char(10)), 1) << "one-line hint";
     }
   }
-}
-
-// The text of a PDF as this machine's pdftotext reads it; empty when it
-// cannot be read. Under Wine the program is this machine's own, which Wine
-// hands none of the test's pipes and does not wait for: it reads and writes
-// files in the build folder, named as this machine names them, and the text
-// appears under its name once it is whole.
-QString pdf_text(const QByteArray& pdf) {
-  QTemporaryDir dir(QStringLiteral(TRIDANO_TEST_BINARY_DIR "/pdf-text-XXXXXX"));
-  const QString pdf_path = dir.filePath(QStringLiteral("report.pdf"));
-  const QString text_path = dir.filePath(QStringLiteral("report.txt"));
-  QFile file(pdf_path);
-  if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
-    return {};
-  file.close();
-  const auto on_host = [](const QString& path) {
-    return path.mid(QStringLiteral(TRIDANO_HOST_ROOT).size());
-  };
-  QProcess p;
-  p.start(QStringLiteral(TRIDANO_SHELL),
-          {"-c", R"("$0" -enc UTF-8 "$1" "$2.part" && mv "$2.part" "$2")", TRIDANO_PDFTOTEXT,
-           on_host(pdf_path), on_host(text_path)});
-  // Under Wine the shell has ended, as far as the test can tell, by the time
-  // it is waited for.
-  p.waitForFinished(60000);
-  if (p.error() == QProcess::FailedToStart || p.exitStatus() != QProcess::NormalExit ||
-      p.exitCode() != 0)
-    return {};
-  // Only a guard for a program that never ends: the text stays empty.
-  const QDeadlineTimer guard(std::chrono::minutes(1));
-  while (!QFileInfo::exists(text_path) && !guard.hasExpired()) QThread::msleep(10);
-  return QString::fromUtf8(file_bytes(text_path));
 }
 
 // Also on Windows, where the report's Unicode font is the one the program

@@ -1,18 +1,17 @@
-// The design report read back through poppler: every part of it in a
-// branched installation, its page numbers and repeated headings, texts that
-// are long or not Latin, 10,000 rows, and its profile drawn in lines; its
-// title block kept in the project file.
+// The design report read back through pdftotext, on Linux and under Wine:
+// every part of it in a branched installation, its page numbers and repeated
+// headings, texts that are long or not Latin, 10,000 rows, and its profile
+// drawn in lines; its title block kept in the project file.
 
 #include <gtest/gtest.h>
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-page.h>
 
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
-#include <memory>
 
 #include "calc/rating_tables.h"
 #include "calc/stage.h"
+#include "pdf_text.h"
 #include "project/project_file.h"
 #include "report/design_data.h"
 #include "report/design_report.h"
@@ -87,16 +86,11 @@ report::design_input design_of(const std::vector<calc::stage_record>& stages) {
 }
 
 struct read_back {
-  std::unique_ptr<poppler::document> doc;
+  QStringList page_texts;
   QByteArray bytes;
-  int pages() const { return doc ? doc->pages() : 0; }
-  // The page's text as pdftotext gives it in its raw order, blanks simplified.
-  QString text(int page) const {
-    std::unique_ptr<poppler::page> p(doc->create_page(page));
-    const poppler::byte_array utf8 =
-        p->text(poppler::rectf(), poppler::page::raw_order_layout).to_utf8();
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).simplified();
-  }
+  int pages() const { return static_cast<int>(page_texts.size()); }
+  // The page's text in the order the page draws it, blanks simplified.
+  QString text(int page) const { return page_texts.at(page).simplified(); }
   QString all() const {
     QString out;
     for (int i = 0; i < pages(); ++i) out += text(i) + u' ';
@@ -110,9 +104,8 @@ read_back render(const report::design_input& in) {
   read_back r;
   if (!bytes.ok()) return r;
   r.bytes = *bytes;
-  r.doc.reset(
-      poppler::document::load_from_raw_data(r.bytes.constData(), static_cast<int>(r.bytes.size())));
-  EXPECT_TRUE(r.doc) << "the PDF does not read back";
+  r.page_texts = pdf_pages(pdf_text(r.bytes, {QStringLiteral("-raw")}));
+  EXPECT_FALSE(r.page_texts.isEmpty()) << "the PDF does not read back";
   return r;
 }
 
