@@ -1,9 +1,10 @@
 // Exports the report from the program's own window, run from an
 // installation under Wine: the Windows end-to-end test starts it with the
 // installation folder, a project file and the report's path. It loads the
-// project through "Load Project" and presses "Export PDF Report", answering
-// the file dialogs with those paths. Status 0 when the window says that the
-// PDF was exported; 1, with the message on standard error, otherwise.
+// project through "Load Project", waits for the load to end and presses
+// "Export PDF Report", answering the file dialogs with those paths. Status
+// 0 when the window says that the PDF was exported; 1, with the message on
+// standard error, otherwise.
 //
 // usage: export_driver INSTALLATION_FOLDER PROJECT_FILE PDF_FILE
 
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
     }
     boxes.text.clear();
     button->click();
+    // A load runs on the window's file worker: the export waits for its end,
+    // as a user does, whom the window takes no clicks from meanwhile.
+    while (window.busy_with_files()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (!boxes.text.isEmpty() && boxes.title != QLatin1String("Success")) break;
   }
   if (boxes.text != QLatin1String("PDF Exported Successfully")) {
