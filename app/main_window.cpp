@@ -19,10 +19,12 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 #include <utility>
 
+#include "app/name_label.h"
 #include "app/sidebar_area.h"
 #include "app/window_fit.h"
 #include "calc/row_copy.h"
@@ -286,29 +288,38 @@ void main_window::build_summary_bar() {
   bar->setContentsMargins(0, 0, 0, 0);
   bar->setSpacing(0);
 
-  total_label = new totals_label(calc::initial_totals_text(), summary_frame);
+  // The figures, one under the other at the bar's left: the totals line, the
+  // worst point and, while there are any, the stages over their rating or
+  // without one. Side by side the buttons would leave the worst point no room.
+  auto* figures = new QWidget(summary_frame);
+  figures->setObjectName(QStringLiteral("summary_figures"));
+  auto* figures_layout = new QVBoxLayout(figures);
+  figures_layout->setContentsMargins(20, 0, 20, 0);
+  figures_layout->setSpacing(2);
+  figures_layout->addStretch(1);
+  total_label = new totals_label(calc::initial_totals_text(), figures);
   total_label->setObjectName(QStringLiteral("total_label"));
   total_label->setFont(panel::segoe(18, true));
   // In a narrow window the buttons keep their widths; the totals then break
   // onto further lines rather than being cut off.
   total_label->setWordWrap(true);
-  bar->addWidget(panel::spaced(summary_frame, total_label, {20, 0, 20, 0}, Qt::AlignLeft));
-  // Beside the totals: how many stages are over their rating or have none.
-  rating_label = new QLabel(summary_frame);
+  figures_layout->addWidget(total_label);
+  // Under the totals: the point of the network with the largest drop.
+  worst_label = new name_label(figures);
+  worst_label->setObjectName(QStringLiteral("worst_label"));
+  worst_label->setFont(panel::segoe(12, true));
+  worst_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  figures_layout->addWidget(worst_label);
+  // How many stages are over their rating or have none.
+  rating_label = new QLabel(figures);
   rating_label->setObjectName(QStringLiteral("rating_label"));
   rating_label->setFont(panel::segoe(12, true));
   rating_label->setStyleSheet(QStringLiteral("color: %1;").arg(calc::total_colour_over));
   rating_label->setWordWrap(true);
   rating_label->setVisible(false);  // shown while a stage is over its rating or has none
-  rating_label->setContentsMargins(0, 0, 20, 0);
-  bar->addWidget(rating_label, 0, Qt::AlignLeft | Qt::AlignVCenter);
-  // The worst point takes only the room the totals and the buttons leave.
-  worst_label = new QLabel(summary_frame);
-  worst_label->setObjectName(QStringLiteral("worst_label"));
-  worst_label->setFont(panel::segoe(12, true));
-  worst_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  worst_label->setContentsMargins(0, 0, 20, 0);
-  bar->addWidget(worst_label, 1);
+  figures_layout->addWidget(rating_label);
+  figures_layout->addStretch(1);
+  bar->addWidget(figures, 1);
 
   const auto make_button = [this](const QString& text, const char* name, int width,
                                   std::function<void()> action) {

@@ -26,6 +26,7 @@
 #include "app/dialogs.h"
 #include "app/file_worker.h"
 #include "app/input_lock.h"
+#include "app/name_label.h"
 #include "app/project_load.h"
 #include "app/recovery_store.h"
 #include "app/stage_commands.h"
@@ -278,7 +279,7 @@ class main_window : public QWidget {
   // Selected Row".
   void use_suggested_size(const QString& size);
   QPointer<QMenu> table_menu;
-  QLabel* worst_label = nullptr;
+  name_label* worst_label = nullptr;
   QPointer<network_window> network_view;
   QPointer<size_dialog> size_view;
 

@@ -1,9 +1,12 @@
 // The window's handlers for the drop along the network: the table's context
-// menu, the worst point beside the totals, the network window and the size
+// menu, the worst point under the totals, the network window and the size
 // suggestion.
 
+#include <QFontMetrics>
 #include <QMenu>
+#include <QToolTip>
 
+#include "app/elide.h"
 #include "app/main_window.h"
 #include "app/network_window.h"
 #include "app/size_dialog.h"
@@ -140,17 +143,21 @@ void main_window::setup_worst_point() {
 
 void main_window::show_worst_point() {
   const std::shared_ptr<const calc::network> net = model->shown_network();
-  QString text, tip, sheet;
+  QString before, name, after, tip, sheet;
   if (net && net->worst >= 0) {
     const calc::network_point& p = net->points[static_cast<std::size_t>(net->worst)];
-    text =
-        QStringLiteral("Worst point: %1 %2 %").arg(net->name_of(p), calc::fixed_text(p.percent, 2));
-    tip = calc::point_summary(*net, p.row);
+    before = QStringLiteral("Worst point: ");
+    name = net->name_of(p);
+    after = QStringLiteral(" %1 %").arg(calc::fixed_text(p.percent, 2));
+    // The whole name is in the tooltip, as far as a screen's width can show it.
+    tip = elide_lines_to_fit(calc::point_summary(*net, p.row), QFontMetrics(QToolTip::font()),
+                             widest_line());
     if (p.above_limit) sheet = QStringLiteral("color: %1;").arg(calc::total_colour_over);
   }
   // Each change re-polishes or re-lays out the label: only what changed is
-  // given, as most changes of the rows leave the worst point as it was.
-  if (worst_label->text() != text) worst_label->setText(text);
+  // given, as most changes of the rows leave the worst point as it was. A
+  // name too long for the bar is elided in the middle.
+  worst_label->show_name(before, name, after);
   if (worst_label->toolTip() != tip) worst_label->setToolTip(tip);
   if (worst_label->styleSheet() != sheet) worst_label->setStyleSheet(sheet);
 }

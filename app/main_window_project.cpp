@@ -7,9 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <memory>
 
 #include "app/main_window.h"
@@ -251,15 +251,16 @@ void main_window::show_file_work() {
   file_work_shown = true;
   if (!file_progress) {
     // Made at the first long file work: the first frame has no need of it.
-    auto* summary = findChild<QFrame*>(QStringLiteral("summary_frame"));
-    file_progress = new QProgressBar(summary);
+    auto* figures = findChild<QWidget*>(QStringLiteral("summary_figures"));
+    file_progress = new QProgressBar(figures);
     file_progress->setObjectName(QStringLiteral("file_progress"));
-    file_progress->setFixedWidth(150);
+    // A thin bar under the figures: beside them it would take their room.
+    file_progress->setFixedSize(150, 8);
     file_progress->setRange(0, 100);
     file_progress->setTextVisible(false);
-    // After the totals and the worst point, before the buttons.
-    if (auto* bar = qobject_cast<QHBoxLayout*>(summary->layout()))
-      bar->insertWidget(3, file_progress, 0, Qt::AlignVCenter);
+    // Before the column's closing stretch.
+    if (auto* column = qobject_cast<QVBoxLayout*>(figures->layout()))
+      column->insertWidget(column->count() - 1, file_progress, 0, Qt::AlignLeft);
   }
   file_progress->setValue(last_file_progress);
   file_progress->show();

@@ -107,6 +107,7 @@ input_panel::input_panel(const calc::cable_table& cables_in, const QString& pict
             segoe(12, false, true), true, 0, 0);
   add_picture(picture_path);
   panel_layout->addStretch(1);
+  align_row_labels(*this);
 
   update_mv_amp();
   toggle_formation_state();
@@ -180,6 +181,7 @@ void input_panel::refill_figure_on_cable_writes() {
 void input_panel::add_group(QWidget* group) {
   // Before the closing stretch, so the group follows the fields.
   panel_layout->insertWidget(panel_layout->count() - 1, group);
+  align_row_labels(*this);
 }
 
 void input_panel::on_core_type(const std::function<void(const QString&)>& call) {

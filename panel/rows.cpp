@@ -1,6 +1,8 @@
 #include "panel/rows.h"
 
 #include <QHBoxLayout>
+#include <QList>
+#include <algorithm>
 #include <utility>
 
 #include "panel/numeric_field.h"
@@ -58,6 +60,18 @@ option_row make_option_row(QWidget* parent, const QString& label, const QStringL
   row.box = new choice_box(value, entries, std::move(on_pick), row.frame);
   static_cast<QHBoxLayout*>(row.frame->layout())->addWidget(row.box, 1);
   return row;
+}
+
+void align_row_labels(QWidget& panel) {
+  const QList<QLabel*> labels = panel.findChildren<QLabel*>(QStringLiteral("row_label"));
+  int width = row_label_width;
+  for (const QLabel* label : labels) {
+    const QMargins m = label->contentsMargins();
+    width = std::max(width, label->fontMetrics().horizontalAdvance(label->text()) + m.left() +
+                                m.right() + 2 * label->margin());
+  }
+  for (QLabel* label : labels)
+    if (label->width() != width || label->minimumWidth() != width) label->setFixedWidth(width);
 }
 
 }  // namespace panel

@@ -43,4 +43,9 @@ struct option_row {
 option_row make_option_row(QWidget* parent, const QString& label, const QStringList& entries,
                            text_value& value, choice_box::pick_handler on_pick);
 
+// Gives every row label under `panel` one width, row_label_width or the
+// width of the widest label's text if that is more, so that no label is cut
+// and the fields of all the rows still start level.
+void align_row_labels(QWidget& panel);
+
 }  // namespace panel

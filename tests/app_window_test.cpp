@@ -147,6 +147,62 @@ TEST_F(window_test, every_field_fits_the_width_of_the_side_panel) {
   }
 }
 
+// The worst point reads whole under the totals at the start-up size and on
+// a laptop's width, beside the buttons; a name too long for the bar gives
+// way in its middle, and its figure still shows. The row labels of the side
+// panel, its groups' too, are not cut ("Circuits grouped:" lost its colon).
+// Run on a 1366x768 screen too (tests/CMakeLists.txt).
+TEST_F(window_test, worst_point_and_row_labels_show_whole) {
+  const struct {
+    QString name;
+    bool whole;
+  } names[] = {
+      {QStringLiteral("Distribution Board 7"), true},
+      {QStringLiteral("Sub-distribution board of the east wing, second floor, riser B"), false}};
+  const auto fits = [](const QLabel* l) {
+    return l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width();
+  };
+  fill_first_example();
+  type(field("ent_len"), QStringLiteral("700"));
+  for (const auto& [name, whole] : names) {
+    button("reset_btn")->click();
+    type(field("ent_to"), name);
+    button("add_btn")->click();
+    settle();
+    ASSERT_EQ(row_count(), 1);
+    for (const QSize size : {QSize(1350, 950), QSize(1366, 768)}) {
+      w->resize(size.boundedTo(w->screen()->availableGeometry().size()));
+      settle();
+      const QString at = name + QStringLiteral(" at ") + QString::number(w->width());
+      QLabel* worst = label("worst_label");
+      const QString text = worst->text();
+      EXPECT_TRUE(text.startsWith(QStringLiteral("Worst point: "))) << at.toStdString();
+      EXPECT_TRUE(text.endsWith(QStringLiteral(" 10.96 %"))) << text.toStdString();
+      EXPECT_EQ(text == QStringLiteral("Worst point: %1 10.96 %").arg(name), whole)
+          << text.toStdString();
+      if (!whole) {
+        EXPECT_TRUE(text.contains(QChar(0x2026))) << text.toStdString();
+      }
+      EXPECT_TRUE(worst->toolTip().contains(name)) << at.toStdString();
+      EXPECT_TRUE(fits(worst)) << at.toStdString() << ": "
+                               << worst->fontMetrics().horizontalAdvance(text) << " in "
+                               << worst->contentsRect().width();
+      // The totals and the buttons keep their room beside it.
+      EXPECT_TRUE(fits(label("total_label"))) << at.toStdString();
+      EXPECT_EQ(button("pdf_btn")->width(), 135);
+      const QRect bar = region("summary_frame")->rect();
+      for (QWidget* shown :
+           {static_cast<QWidget*>(worst), static_cast<QWidget*>(button("delete_btn"))})
+        EXPECT_TRUE(
+            bar.contains(QRect(shown->mapTo(region("summary_frame"), QPoint(0, 0)), shown->size())))
+            << at.toStdString() << " " << shown->objectName().toStdString();
+    }
+  }
+  const QList<QLabel*> rows = region("sidebar")->findChildren<QLabel*>(QStringLiteral("row_label"));
+  ASSERT_FALSE(rows.isEmpty());
+  for (const QLabel* row : rows) EXPECT_TRUE(fits(row)) << row->text().toStdString();
+}
+
 TEST_F(window_test, named_widgets_carry_their_names) {
   for (const char* name :
        {"sidebar",    "main_frame",  "version_frame", "summary_frame", "tree",      "total_label",
