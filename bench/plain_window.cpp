@@ -71,6 +71,16 @@ QWidget* sidebar_panel() {
   auto* picture = new QLabel(QStringLiteral("[picture]"), panel);
   picture->setFixedSize(280, 150);
   column->addWidget(picture, 0, Qt::AlignHCenter);
+  label(QStringLiteral("Section four"));
+  add_row(column, panel, QStringLiteral("Choice 11:"),
+          combo({QStringLiteral("A"), QStringLiteral("B")}));
+  add_row(column, panel, QStringLiteral("Choice 12:"),
+          combo({QStringLiteral("A"), QStringLiteral("B")}));
+  auto* note = new QLabel(QStringLiteral("A note that wraps: a longer line of words, as long as "
+                                         "the panel is wide, and on to a second line."),
+                          panel);
+  note->setWordWrap(true);
+  column->addWidget(note);
   label(QStringLiteral("Section three"));
   add_row(column, panel, QStringLiteral("Choice 8:"), combo({QStringLiteral("A")}));
   add_row(column, panel, QStringLiteral("Number 7:"), field({}));
