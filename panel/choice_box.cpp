@@ -1,5 +1,6 @@
 #include "panel/choice_box.h"
 
+#include <QAbstractItemView>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -11,10 +12,6 @@ namespace panel {
 choice_box::choice_box(text_value& value, const QStringList& entries, pick_handler on_pick,
                        QWidget* parent)
     : QComboBox(parent), value_(value), on_pick_(std::move(on_pick)) {
-  // The plain item delegate paints the popup's current entry in the
-  // selection colour; the menu-like default marks it only faintly, so the
-  // entry that Return or a click would pick is hard to see.
-  setItemDelegate(new QStyledItemDelegate(this));
   addItems(entries);
   follow_value(value_.get());
   // `activated` fires for every pick by the user, also of the current entry,
@@ -76,6 +73,23 @@ void draw_chevron(QPainter& painter, const QRect& area, const QColor& colour) {
       {c.x() - w, c.y() - h + 0.5}, {c.x(), c.y() + h + 0.5}, {c.x() + w, c.y() - h + 0.5}};
   painter.drawPolyline(points, 3);
   painter.restore();
+}
+
+void choice_box::showPopup() {
+  // The list's own delegate is set on its first opening, not with the box.
+  if (!list_prepared_) {
+    // The plain item delegate paints the popup's current entry in the
+    // selection colour; the menu-like default marks it only faintly, so the
+    // entry that Return or a click would pick is hard to see.
+    setItemDelegate(new QStyledItemDelegate(this));
+    list_prepared_ = true;
+  }
+  if (list_fits_entries_) {
+    // Measured at each opening: the entries may have changed since.
+    view()->setTextElideMode(Qt::ElideNone);
+    view()->setMinimumWidth(view()->sizeHintForColumn(0) + 24);
+  }
+  QComboBox::showPopup();
 }
 
 void choice_box::wheelEvent(QWheelEvent* event) { event->ignore(); }

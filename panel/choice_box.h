@@ -27,6 +27,10 @@ class choice_box : public QComboBox {
   QStringList entries() const;
   // What a user's pick of `text` does: write the value, then call the handler.
   void pick(const QString& text);
+  // The open list is as wide as its widest entry, also where that is wider
+  // than the box, and shows every entry whole.
+  void set_list_fits_entries(bool fits) { list_fits_entries_ = fits; }
+  void showPopup() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -38,6 +42,8 @@ class choice_box : public QComboBox {
 
   text_value& value_;
   pick_handler on_pick_;
+  bool list_prepared_ = false;
+  bool list_fits_entries_ = false;
 };
 
 // The small downward chevron drawn in a drop-down's arrow area.

@@ -1,6 +1,5 @@
 #include "panel/circuit_group.h"
 
-#include <QAbstractItemView>
 #include <utility>
 
 #include "panel/rows.h"
@@ -55,8 +54,7 @@ choice_box* circuit_group::add_option(const QString& label, const QString& key,
   // other fields, and its open list is as wide as its entries.
   row.box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   row.box->setMinimumContentsLength(8);
-  row.box->view()->setTextElideMode(Qt::ElideNone);
-  row.box->view()->setMinimumWidth(row.box->view()->sizeHintForColumn(0) + 24);
+  row.box->set_list_fits_entries(true);
   layout_->addWidget(row.frame);
   return row.box;
 }

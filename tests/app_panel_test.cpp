@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "app_window_fixture.h"
 
@@ -122,6 +124,26 @@ TEST_F(window_test, return_adds_from_any_field_or_drop_down) {
   settle();
   EXPECT_EQ(row_count(), 8);
   EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The open lists of the circuit's and the installation's drop-downs show
+// their entries whole, also the long method descriptions the box itself
+// elides, as they stand at the opening.
+TEST_F(window_test, open_lists_of_long_entries_show_each_entry_whole) {
+  for (const char* name : {"opt_load_type", "opt_supply", "opt_method", "opt_arrangement"}) {
+    panel::choice_box* list_box = box(name);
+    ASSERT_GT(list_box->count(), 0) << name;
+    list_box->showPopup();
+    settle();
+    QAbstractItemView* list = list_box->view();
+    int widest = 0;
+    for (int i = 0; i < list_box->count(); ++i)
+      widest = std::max(widest, list->fontMetrics().horizontalAdvance(list_box->itemText(i)));
+    EXPECT_GT(list->viewport()->width(), widest) << name;
+    EXPECT_EQ(list->textElideMode(), Qt::ElideNone) << name;
+    list_box->hidePopup();
+    settle();
+  }
 }
 
 }  // namespace
