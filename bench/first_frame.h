@@ -1,7 +1,6 @@
 #pragma once
-// The end of a start-up probe: the process leaves as soon as the first frame
-// of its window is painted and flushed, so that the time from starting the
-// process to its exit is the start-up to the first frame.
+// The end of a start-up probe: the process tells when the first frame of its
+// window is painted and flushed, and leaves at once.
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -15,6 +14,7 @@
 #include <QScrollArea>
 #include <QTableView>
 #include <QWidget>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <type_traits>
@@ -55,9 +55,17 @@ class exit_after_first_frame : public QObject {
       QMetaObject::invokeMethod(
           this,
           [this] {
-            // TRIDANO_PROBE_KINDS set: the shown widgets' kinds go to standard output.
+            // TRIDANO_PROBE_KINDS set: the shown widgets' kinds go to
+            // standard output; else the moment the frame was done, on the
+            // monotonic clock, so that the process's ending is not counted.
             if (qEnvironmentVariableIsSet("TRIDANO_PROBE_KINDS"))
               std::printf("%s\n", shown_kinds(*static_cast<QWidget*>(parent())).constData());
+            else
+              std::printf(
+                  "frame_done_ns %lld\n",
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                             std::chrono::steady_clock::now().time_since_epoch())
+                                             .count()));
             std::fflush(nullptr);
             std::_Exit(0);
           },

@@ -1,7 +1,7 @@
 // Start-up to the first frame: the program's main window against the plain
 // window with the same widgets (bench/plain_window.h), each started as a
-// process of its own and timed from its start to its exit at the first frame
-// (bench/first_frame.h). The two run in pairs, in turn first; the reported
+// process of its own and timed from its start to the moment it tells that its
+// first frame is done (bench/first_frame.h). The two run in pairs, in turn first; the reported
 // figures are medians over the pairs: `window_ms`, `plain_ms` and `ratio`,
 // the median of the pairs' ratios; the same of the processor time as
 // `window_cpu_ms`, `plain_cpu_ms` and `cpu_ratio`. Offscreen, and on an X server of its own
@@ -89,11 +89,27 @@ struct run_times {
 
 double ms_of(const timeval& t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; }
 
+// What a child wrote to `fd` until it closed it.
+std::string read_all(int fd) {
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  return text;
+}
+
 // The probe's run, or how it ended when it did not reach its first frame.
+// The wall time ends at the moment the probe gives for its frame (on the
+// same monotonic clock), so that the process's ending is not counted; the
+// processor time is the whole process's.
 result<run_times, std::string> first_frame_ms(const std::string& probe, const platform& where) {
   const std::vector<std::string> env = child_environment(where, false);
+  int fds[2];
+  if (pipe(fds) != 0) return failed{std::string("no pipe for ") + probe};
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = spawn(probe, env, {}, -1);
+  const pid_t pid = spawn(probe, env, {}, fds[1]);
+  close(fds[1]);
+  const std::string said = pid < 0 ? std::string() : read_all(fds[0]);
+  close(fds[0]);
   if (pid < 0) return failed{probe + " could not be started"};
   int status = 0;
   rusage usage{};
@@ -102,8 +118,11 @@ result<run_times, std::string> first_frame_ms(const std::string& probe, const pl
     return failed{probe + " ended by signal " + std::to_string(WTERMSIG(status))};
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return failed{probe + " exited with " + std::to_string(WEXITSTATUS(status))};
-  const double wall =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  long long done_ns = 0;
+  if (std::sscanf(said.c_str(), "frame_done_ns %lld", &done_ns) != 1)
+    return failed{probe + " did not tell its frame's moment"};
+  const auto done = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(done_ns));
+  const double wall = std::chrono::duration<double, std::milli>(done - start).count();
   return run_times{wall, ms_of(usage.ru_utime) + ms_of(usage.ru_stime)};
 }
 
@@ -113,9 +132,7 @@ std::string shown_kinds(const std::string& probe, const platform& where) {
   if (pipe(fds) != 0) return {};
   const pid_t pid = spawn(probe, child_environment(where, true), {}, fds[1]);
   close(fds[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  std::string text = read_all(fds[0]);
   close(fds[0]);
   if (pid > 0) waitpid(pid, nullptr, 0);
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
