@@ -110,6 +110,7 @@ main_window::main_window(dialogs& boxes_in, QStringList arguments_in, window_opt
   setup_ui();
   // Styled once it is built: every widget is polished once, in its place.
   options.style(*this, current_appearance);
+  place_sidebar_panel();
   installEventFilter(new child_window_styler([this] { style_child_windows(); }, this));
   form_panel->update_csa_options();
 
@@ -197,8 +198,18 @@ void main_window::build_sidebar() {
   form_panel = new panel::input_panel(cables, formation_picture_path(), std::move(hooks));
   build_circuit_group();
   build_conditions_group();
-  sidebar->setWidget(form_panel);
+  // In the scroll area, but not yet its contents: the area measures what it
+  // is given at once, and the panel is measured only once it has its style
+  // (see place_sidebar_panel).
+  form_panel->setParent(sidebar);
   grid->addWidget(sidebar, 0, 0, 2, 1);
+}
+
+void main_window::place_sidebar_panel() {
+  // The area sizes the panel to its width when it lays out: marked as sized,
+  // the panel is not sized to its own measure once more before that.
+  form_panel->setAttribute(Qt::WA_Resized);
+  findChild<sidebar_area*>(QStringLiteral("sidebar"))->setWidget(form_panel);
 }
 
 void main_window::build_table_area() {

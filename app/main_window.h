@@ -144,6 +144,8 @@ class main_window : public QWidget {
   // --- start-up and appearance
   void setup_ui();
   void build_sidebar();
+  // Makes the built and styled panel the side panel's scrolled contents.
+  void place_sidebar_panel();
   void build_table_area();
   void build_version_bar();
   void build_summary_bar();

@@ -92,6 +92,29 @@ void choice_box::showPopup() {
   QComboBox::showPopup();
 }
 
+QSize choice_box::sizeHint() const {
+  hints_measured_ = true;
+  return QComboBox::sizeHint();
+}
+
+QSize choice_box::minimumSizeHint() const {
+  hints_measured_ = true;
+  return QComboBox::minimumSizeHint();
+}
+
+void choice_box::changeEvent(QEvent* event) {
+  // On a new style the base box makes its open list, only to look at the
+  // list's delegate, and forgets the size hints it measured. Before the
+  // list is first opened (which sets its delegate) and before any hint is
+  // measured neither is needed: the panel's boxes get their style sheets
+  // when the window is built, and most lists are never opened.
+  if (event->type() == QEvent::StyleChange && !list_prepared_ && !hints_measured_) {
+    QWidget::changeEvent(event);
+    return;
+  }
+  QComboBox::changeEvent(event);
+}
+
 void choice_box::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
 }  // namespace panel

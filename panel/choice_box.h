@@ -31,11 +31,14 @@ class choice_box : public QComboBox {
   // than the box, and shows every entry whole.
   void set_list_fits_entries(bool fits) { list_fits_entries_ = fits; }
   void showPopup() override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   // The wheel scrolls the side panel instead of changing the choice.
   void wheelEvent(QWheelEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void follow_value(const QString& text);
@@ -44,6 +47,7 @@ class choice_box : public QComboBox {
   pick_handler on_pick_;
   bool list_prepared_ = false;
   bool list_fits_entries_ = false;
+  mutable bool hints_measured_ = false;
 };
 
 // The small downward chevron drawn in a drop-down's arrow area.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -73,6 +74,34 @@ TEST_F(pick_fixture, user_pick_writes_value_then_calls_handler) {
 TEST_F(pick_fixture, picking_the_shown_entry_still_writes_and_calls) {
   emit box.activated(box.currentIndex());
   EXPECT_EQ(log, (QStringList{"write:XLPE", "pick:XLPE"}));
+}
+
+// A box's size hints follow its style sheet whether the sheet came before
+// the hints were first measured or after; only a box styled before both its
+// hints and its open list were needed goes without the list until it opens.
+TEST_F(panel_test, drop_down_hints_follow_a_sheet_given_before_or_after_measuring) {
+  const QString sheet = QStringLiteral("QComboBox { padding: 9px 30px; min-height: 30px; }");
+  const QStringList entries{QStringLiteral("XLPE"), QStringLiteral("PVC 70 degrees")};
+  panel::text_value value_before{entries.front()}, value_after{entries.front()};
+  panel::choice_box styled_first(value_before, entries, nullptr);
+  panel::choice_box measured_first(value_after, entries, nullptr);
+  const QSize plain_hint = measured_first.sizeHint(),
+              plain_least = measured_first.minimumSizeHint();
+  styled_first.setStyleSheet(sheet);
+  measured_first.setStyleSheet(sheet);
+  EXPECT_NE(measured_first.sizeHint(), plain_hint);
+  EXPECT_NE(measured_first.minimumSizeHint(), plain_least);
+  EXPECT_EQ(styled_first.sizeHint(), measured_first.sizeHint());
+  EXPECT_EQ(styled_first.minimumSizeHint(), measured_first.minimumSizeHint());
+  EXPECT_EQ(styled_first.findChild<QAbstractItemView*>(), nullptr);
+
+  // Opened, it makes its list with the entries in it.
+  styled_first.show();
+  styled_first.showPopup();
+  QAbstractItemView* list = styled_first.findChild<QAbstractItemView*>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->model()->rowCount(), 2);
+  styled_first.hidePopup();
 }
 
 TEST_F(pick_fixture, keyboard_pick_counts_as_a_pick) {
