@@ -75,6 +75,14 @@ void draw_chevron(QPainter& painter, const QRect& area, const QColor& colour) {
   painter.restore();
 }
 
+void choice_box::fit_long_entries() {
+  // The least width: eight characters. The hint of a box laid out beside
+  // its label grows it to the row's width. (A size adjust policy would do
+  // the same, but it makes the open list at once.)
+  setMinimumContentsLength(8);
+  list_fits_entries_ = true;
+}
+
 void choice_box::showPopup() {
   // The list's own delegate is set on its first opening, not with the box.
   if (!list_prepared_) {

@@ -27,9 +27,11 @@ class choice_box : public QComboBox {
   QStringList entries() const;
   // What a user's pick of `text` does: write the value, then call the handler.
   void pick(const QString& text);
-  // The open list is as wide as its widest entry, also where that is wider
-  // than the box, and shows every entry whole.
-  void set_list_fits_entries(bool fits) { list_fits_entries_ = fits; }
+  // For entries longer than the panel's fields are wide (the installation
+  // methods' descriptions): the box takes no width from its entries, so it
+  // keeps the width of the fields beside it, while its open list is as wide
+  // as its widest entry and shows every entry whole.
+  void fit_long_entries();
   void showPopup() override;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -50,11 +50,7 @@ choice_box* circuit_group::add_option(const QString& label, const QString& key,
   option_row row = make_option_row(this, label, entries, value, std::move(on_pick));
   row.frame->layout()->setContentsMargins(20, 5, 20, 5);
   row.box->setObjectName(QStringLiteral("opt_") + key);
-  // As the installation group's: the box keeps the width of the panel's
-  // other fields, and its open list is as wide as its entries.
-  row.box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  row.box->setMinimumContentsLength(8);
-  row.box->set_list_fits_entries(true);
+  row.box->fit_long_entries();
   layout_->addWidget(row.frame);
   return row.box;
 }
