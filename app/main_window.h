@@ -237,8 +237,9 @@ class main_window : public QWidget {
   // True when restored.
   bool offer_recovery();
   void work_changed();
-  // Hands the project as it stands to the recovery file's thread.
-  void write_recovery();
+  // Hands the project as it stands to the recovery file's thread; with an
+  // earlier window's file that the project restored, to go once it is written.
+  void write_recovery(std::optional<recovery_store::orphan> replaced = std::nullopt);
   // The project's texts besides its rows, as a save writes them.
   project::project_context current_context() const;
   // Shows a project that passed every check as one step of the history,

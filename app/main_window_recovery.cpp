@@ -45,14 +45,14 @@ void main_window::work_changed() {
   if (!recovery_timer->isActive()) recovery_timer->start();
 }
 
-void main_window::write_recovery() {
+void main_window::write_recovery(std::optional<recovery_store::orphan> replaced) {
   if (!recovery || history.isClean()) return;
   // The rows as they stand, shared with the table: read, written and let
   // go on the store's thread.
   project::project_context context = current_context();
   // The title's file, so that the work comes back under its title.
   if (!shown_file_name.isEmpty()) context.extras.file_name = shown_file_name;
-  recovery->save(std::move(context), stages.snapshot());
+  recovery->save(std::move(context), stages.snapshot(), std::move(replaced));
 }
 
 bool main_window::offer_recovery() {
@@ -79,8 +79,7 @@ bool main_window::offer_recovery() {
   apply_project(std::move(restored), file_name, QStringLiteral("Restore"));
   history.resetClean();  // a step of its own, whose undo is a change too
   // The work is this window's now, written in order after what its store
-  // was handed before.
-  write_recovery();
-  recovery_store::discard(*found);
+  // was handed before; the earlier file goes once this window's is written.
+  write_recovery(std::move(found));
   return true;
 }

@@ -100,8 +100,9 @@ void recovery_store::discard(orphan& found) {
   found.lock.reset();
 }
 
-void recovery_store::save(project::project_context context, calc::stage_list::shared_rows rows) {
-  hand_over(job{false, std::move(context), std::move(rows)});
+void recovery_store::save(project::project_context context, calc::stage_list::shared_rows rows,
+                          std::optional<orphan> replaced) {
+  hand_over(job{false, std::move(context), std::move(rows), std::move(replaced)});
 }
 
 void recovery_store::remove() { hand_over(job{true, {}, {}}); }
@@ -109,8 +110,14 @@ void recovery_store::remove() { hand_over(job{true, {}, {}}); }
 void recovery_store::hand_over(job next) {
   {
     std::lock_guard guard(mutex_);
-    // The rows of a moot job may be the last of a table: freed over there.
-    if (pending_) moot_.push_back(std::move(*pending_));
+    if (pending_) {
+      // The job that makes it moot holds the same work: the earlier file it
+      // replaces waits for that one.
+      if (pending_->replaced && !next.replaced)
+        next.replaced = std::exchange(pending_->replaced, {});
+      // The rows of a moot job may be the last of a table: freed over there.
+      moot_.push_back(std::move(*pending_));
+    }
     pending_ = std::move(next);
   }
   wake_.notify_all();
@@ -135,6 +142,7 @@ void recovery_store::run() {
 void recovery_store::perform(job& next) {
   if (next.remove) {
     QFile::remove(path_);
+    if (next.replaced) discard(*next.replaced);
     return;
   }
   // The records share their cells with the table's rows; the snapshot goes
@@ -144,7 +152,10 @@ void recovery_store::perform(job& next) {
   for (const calc::stage_list_row& row : *next.rows) stages.push_back(row.stage);
   next.rows.reset();
   // A failed write leaves the last good file; the next change tries again.
-  (void)write_atomically(path_, [&next, &stages](QIODevice& out) {
+  // The earlier file it was to replace stays, and is let go: the next start
+  // offers it again.
+  const bool written = bool(write_atomically(path_, [&next, &stages](QIODevice& out) {
     return project::write_project_stages(out, next.context, stages);
-  });
+  }));
+  if (written && next.replaced) discard(*next.replaced);
 }

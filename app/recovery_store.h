@@ -51,7 +51,12 @@ class recovery_store {
 
   // Replaces this window's file with the project of these rows, on the
   // store's thread; a later save or removal that comes first makes it moot.
-  void save(project::project_context context, calc::stage_list::shared_rows rows);
+  // `replaced`: an earlier window's file whose work these rows hold; it is
+  // discarded once this window's file is written (or the work has gone to a
+  // project file and this window's file is removed), and kept if the write
+  // fails, so that the work is in one of the two files all along.
+  void save(project::project_context context, calc::stage_list::shared_rows rows,
+            std::optional<orphan> replaced = std::nullopt);
   // Removes this window's file, on the store's thread, after what came before.
   void remove();
   // This window's file.
@@ -62,6 +67,7 @@ class recovery_store {
     bool remove = false;
     project::project_context context;
     calc::stage_list::shared_rows rows;
+    std::optional<orphan> replaced = {};
   };
   // Takes the job to do next, and lets the one it makes moot go on the
   // store's thread.

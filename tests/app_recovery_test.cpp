@@ -14,6 +14,7 @@
 
 #include "app/recovery_store.h"
 #include "app_window_fixture.h"
+#include "calc/stage_list.h"
 #include "project/project_file.h"
 #include "qt_print.h"
 
@@ -97,6 +98,9 @@ TEST_F(recovery_test, the_next_start_offers_the_work_and_restores_it_as_it_was) 
   ASSERT_EQ(boxes.questions.size(), 1u);
   EXPECT_TRUE(boxes.questions[0].text.startsWith(QStringLiteral("Restore the unsaved work of ")));
   EXPECT_TRUE(boxes.questions[0].text.endsWith(u'?'));
+  // The work is in a recovery file all along: the earlier window's goes
+  // only once this window's is written.
+  EXPECT_GE(recovery_files(folder()).size(), 1);
   const QStringList restored = snapshot();
   // The size list starts again at its first size; the rest is as it was,
   // as a save writes it (the From "007" is the number 7 in a file).
@@ -105,7 +109,7 @@ TEST_F(recovery_test, the_next_start_offers_the_work_and_restores_it_as_it_was) 
   EXPECT_EQ(restored[11], before[11]);
   EXPECT_EQ(restored[12], QString(before[12]).replace(0, 3, QStringLiteral("7")));
   // Still unsaved work: the file is this window's now.
-  EXPECT_EQ(recovery_files(folder()).size(), 1);
+  EXPECT_TRUE(wait_for_files(folder(), 1));
   w.reset();
 
   // Declined: the work and its file go, and the next start asks nothing.
@@ -117,6 +121,38 @@ TEST_F(recovery_test, the_next_start_offers_the_work_and_restores_it_as_it_was) 
   w.reset();
   open_in(folder());
   EXPECT_EQ(boxes.questions.size(), 1u);
+}
+
+// An earlier window's file that restored work replaces goes only once this
+// window's file is written: a write that fails keeps it, to be offered again.
+TEST_F(recovery_test, the_restored_file_goes_only_once_its_work_is_written_again) {
+  calc::stage_list list;
+  list.append(calc::stage_record{});
+  const auto keep_one = [&](const QString& where) {
+    recovery_store earlier(where);
+    earlier.save({}, list.snapshot());
+    return earlier.path();  // written when the store ends; its lock goes
+  };
+  const QString earlier_file = keep_one(folder());
+  {
+    recovery_store failing(folder());
+    std::optional<recovery_store::orphan> found = failing.find_orphan();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->path, earlier_file);
+    // A folder where the window's file would go: its write fails.
+    ASSERT_TRUE(QDir().mkpath(failing.path()));
+    failing.save({}, list.snapshot(), std::move(found));
+  }
+  EXPECT_TRUE(QFile::exists(earlier_file));
+  {
+    recovery_store writing(folder());
+    std::optional<recovery_store::orphan> found = writing.find_orphan();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->path, earlier_file);
+    writing.save({}, list.snapshot(), std::move(found));
+    writing.save({}, list.snapshot());  // the later write carries it on
+  }
+  EXPECT_FALSE(QFile::exists(earlier_file));
 }
 
 // The work of a project loaded from a file comes back under the file's
