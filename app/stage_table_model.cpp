@@ -91,8 +91,6 @@ stage_table_model::stage_table_model(calc::stage_list& list,
             Qt::QueuedConnection);
       }) {
   list_.set_observer(this);
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-    warning_icon_ = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
   evaluate_timer_.setSingleShot(true);
   evaluate_timer_.setInterval(0);
   connect(&evaluate_timer_, &QTimer::timeout, this, [this] { evaluate_later(); });
@@ -128,6 +126,17 @@ QString stage_table_model::row_tooltip(int row) const {
   return elide_lines_to_fit(tip, QFontMetrics(QToolTip::font()), widest_line());
 }
 
+const QIcon& stage_table_model::warning_icon() const {
+  // Taken from the style when a row first needs it, not with the model: on
+  // a desktop the style looks it up in the icon theme, on disk.
+  if (!warning_icon_) {
+    warning_icon_.emplace();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+      *warning_icon_ = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  }
+  return *warning_icon_;
+}
+
 QVariant stage_table_model::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
     return {};
@@ -137,7 +146,7 @@ QVariant stage_table_model::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
       if (index.column() != 0 || ratings_.verdict(index.row()) == calc::rating_verdict::within)
         return {};
-      return warning_icon_;
+      return warning_icon();
     case Qt::BackgroundRole:
       return background_of(ratings_.verdict(index.row()));
     case Qt::DisplayRole:

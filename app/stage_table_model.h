@@ -16,6 +16,7 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QPointer>
+#include <optional>
 
 #include <QTimer>
 
@@ -97,6 +98,8 @@ class stage_table_model : public QAbstractTableModel, public calc::stage_list_ob
   void cells_changed(int row) override;
 
  private:
+  // The mark of a row over a limit.
+  const QIcon& warning_icon() const;
   // After a change: the network is evaluated once the event loop runs.
   void network_changed();
   // Hands the rows as they stand to the worker, unless their network is in
@@ -118,7 +121,8 @@ class stage_table_model : public QAbstractTableModel, public calc::stage_list_ob
   const calc::rating_tables& tables_;
   calc::rating_tracker ratings_;
   calc::totals_tracker totals_;
-  QIcon warning_icon_;
+  // The mark of a row over a limit, from the style; see warning_icon().
+  mutable std::optional<QIcon> warning_icon_;
   std::shared_ptr<const calc::network> shown_;
   struct network_listener {
     QPointer<const QObject> owner;
