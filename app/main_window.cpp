@@ -212,6 +212,11 @@ void main_window::place_sidebar_panel() {
   findChild<sidebar_area*>(QStringLiteral("sidebar"))->setWidget(form_panel);
 }
 
+const calc::rating_tables& main_window::rating_tables() const {
+  if (!ratings_read) ratings_read.emplace(ratings_reading.get());
+  return *ratings_read;
+}
+
 void main_window::build_table_area() {
   auto* main_frame = new QFrame(this);
   main_frame->setObjectName(QStringLiteral("main_frame"));
@@ -220,7 +225,7 @@ void main_window::build_table_area() {
 
   table_view = new stage_table_view(main_frame);
   table_view->setObjectName(QStringLiteral("tree"));
-  model = std::make_unique<stage_table_model>(stages, rating_tables);
+  model = std::make_unique<stage_table_model>(stages, rating_tables());
   table_view->setModel(model.get());
   // The set widths; once the view has its size the columns share its width.
   for (int column = 0; column < model->columnCount(); ++column)

@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -378,8 +379,13 @@ class main_window : public QWidget {
   window_options options;
   bool fitted_on_screen = false;  // the first show has brought the frame onto the screen
   calc::cable_table cables;
-  // The current-rating tables, read once for the window.
-  calc::rating_tables rating_tables;
+  // The current-rating tables, read once for the window: on a thread of
+  // their own while the panel's first widgets are built.
+  mutable std::future<calc::rating_tables> ratings_reading =
+      std::async(std::launch::async, [] { return calc::rating_tables(); });
+  mutable std::optional<calc::rating_tables> ratings_read;
+  // The tables, waited for when first needed.
+  const calc::rating_tables& rating_tables() const;
   // The rows of the open project; the table model presents this list.
   calc::stage_list stages;
   // What the open project holds besides its name and choices, kept from its

@@ -5,7 +5,7 @@
 
 void main_window::build_conditions_group() {
   conditions_panel = new panel::conditions_group(
-      rating_tables, [this] { guarded([this] { form_panel->update_mv_amp(); }); },
+      rating_tables(), [this] { guarded([this] { form_panel->update_mv_amp(); }); },
       [this] { guarded([this] { make_default_conditions(); }); });
   form_panel->add_group(conditions_panel);
   form_panel->on_core_type(

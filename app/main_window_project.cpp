@@ -97,7 +97,7 @@ load_request main_window::load_request_for(const QString& path, bool sign) const
   request.path = path;
   request.shown.reserve(stages.rows().size());
   for (const calc::stage_list_row& row : stages.rows()) request.shown.push_back(row.stage.cells());
-  request.tables = &rating_tables;
+  request.tables = &rating_tables();
   // A file without extra data keeps the window's defaults and limits.
   request.defaults_without_context = project_extras.conditions();
   request.limits_without_context = project_extras.limits();
