@@ -102,6 +102,7 @@ load_request main_window::load_request_for(const QString& path, bool sign) const
   request.defaults_without_context = project_extras.conditions();
   request.limits_without_context = project_extras.limits();
   request.sign = sign;
+  request.cell_widths = table_view->widths_to_measure();
   return request;
 }
 
@@ -158,10 +159,12 @@ void main_window::apply_project(project::project_data opened, const QString& fil
                                                     : stages.make_rows(std::move(opened.rows));
   // What the load's worker found for these rows is shown as it is, not
   // formed again here.
+  if (prepared) table_view->know_widths(prepared->cell_widths);
   if (prepared)
     model->expect_table(calc::identity_of(rows), std::move(prepared->readings),
                         std::move(prepared->network), prepared->limits,
-                        std::move(prepared->verdicts), prepared->defaults);
+                        std::move(prepared->verdicts), prepared->defaults,
+                        std::move(prepared->drops));
   record(new swap_rows_command(
       history_scope_of(), std::move(rows), [this, face] { *face = swap_face(std::move(*face)); },
       step));
@@ -293,8 +296,10 @@ void main_window::end_file_work() {
   table_view->setEnabled(true);
   for (const char* name : project_buttons)
     if (auto* button = findChild<QPushButton*>(QLatin1String(name))) button->setEnabled(true);
+  // The panel two turns later, once the table is repainted with what the
+  // work brought: the two repaints take a turn each.
   ++panel_to_follow;
-  post([this] { follow_file_work_in_panel(); });
+  post([this] { post([this] { follow_file_work_in_panel(); }); });
 }
 
 void main_window::show_file_progress(int percent) {

@@ -52,16 +52,25 @@ result<prepared_load, QString> prepare_load(const load_request& request,
   out.defaults =
       out.data.context ? out.data.context->extras.conditions() : request.defaults_without_context;
   {
-    // The ratings need neither the readings nor the network: formed side by
-    // side with them, on a thread of the load's own that ends with this block.
-    std::jthread rater;
-    if (request.tables)
-      rater = std::jthread(
-          [&] { out.verdicts = calc::rate_stages(*request.tables, out.data.rows, out.defaults); });
+    // The ratings and the drops need neither the readings nor the network:
+    // formed side by side with them, on a thread of the load's own that
+    // ends with this block.
+    std::jthread rater([&] {
+      out.drops = calc::read_drops(out.data.rows);
+      if (request.tables)
+        out.verdicts = calc::rate_stages(*request.tables, out.data.rows, out.defaults);
+    });
     out.readings.assign(out.data.rows);
     tell(read_share + (100 - read_share) / 2);
     out.network =
         std::make_shared<const calc::network>(calc::evaluate_network(out.readings, out.limits));
+  }
+  // Here rather than on the rater: the fonts a thread loads to measure are
+  // its own, and the worker that runs every load keeps them from one to the
+  // next.
+  if (request.cell_widths) {
+    out.cell_widths = *request.cell_widths;
+    measure_sampled_cells(out.data.rows, out.cell_widths);
   }
   // The rows made here: the UI thread only numbers them.
   out.rows = calc::unnumbered_rows(std::exchange(out.data.rows, {}));

@@ -7,12 +7,15 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "app/cell_widths.h"
 #include "calc/network.h"
 #include "calc/rating_tables.h"
 #include "calc/rating_tracker.h"
 #include "calc/stage_list.h"
+#include "calc/totals_tracker.h"
 #include "common/result.h"
 #include "project/file_signature.h"
 #include "project/project_reader.h"
@@ -44,6 +47,10 @@ struct load_request {
   calc::limit_settings limits_without_context;
   // True: the file's signature is formed as it is read (its hash included).
   bool sign = false;
+  // The font, and the width, the table measures its cells in: the cells it
+  // will measure of the loaded rows are measured here, so that the table
+  // only looks their widths up.
+  std::optional<text_widths> cell_widths;
 };
 
 struct prepared_load {
@@ -56,6 +63,8 @@ struct prepared_load {
   calc::limit_settings limits;
   std::vector<calc::rating_verdict> verdicts;
   calc::installation_conditions defaults;
+  std::vector<calc::stage_drops> drops;  // what the totals add up
+  text_widths cell_widths;               // of the rows the table measures; none unless asked for
 };
 
 // Steps of the load, for a progress bar: 0 to 100.

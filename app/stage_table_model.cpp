@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/cell_widths.h"
 #include "app/elide.h"
 #include "calc/drop_sense.h"
 #include "calc/stage.h"
@@ -151,7 +152,7 @@ QVariant stage_table_model::data(const QModelIndex& index, int role) const {
       return background_of(ratings_.verdict(index.row()));
     case Qt::DisplayRole:
       // A row loaded from a file may be too short to hold the cell: empty.
-      return list_.at(index.row()).stage.text(column_at(index.column()).shows);
+      return shown_text(list_.at(index.row()).stage, index.column());
     case Qt::TextAlignmentRole:
       return alignment_of(column_at(index.column()));
     default:
@@ -200,9 +201,11 @@ void stage_table_model::expect_table(const calc::table_identity& table, calc::ne
                                      std::shared_ptr<const calc::network> evaluated,
                                      const calc::limit_settings& limits,
                                      std::vector<calc::rating_verdict> verdicts,
-                                     const calc::installation_conditions& defaults) {
+                                     const calc::installation_conditions& defaults,
+                                     std::vector<calc::stage_drops> drops) {
   tracker_.expect(table, std::move(rows), std::move(evaluated), limits);
   ratings_.expect(table, std::move(verdicts), defaults);
+  totals_.expect(table, std::move(drops));
 }
 
 void stage_table_model::network_changed() { evaluate_timer_.start(); }

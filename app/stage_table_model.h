@@ -70,15 +70,16 @@ class stage_table_model : public QAbstractTableModel, public calc::stage_list_ob
   // row's tooltip.
   void set_limits(const calc::limit_settings& limits);
   const calc::limit_settings& limits() const { return tracker_.limits(); }
-  // The readings, network and rating verdicts of a table made off the UI
-  // thread (a load): the reset that brings `table` shows them without
+  // The readings, network, rating verdicts and drops of a table made off
+  // the UI thread (a load): the reset that brings `table` shows them without
   // reading or rating its rows again. The network is taken when the limits
   // are still `limits` then, the verdicts when the default conditions are
   // still `defaults`.
   void expect_table(const calc::table_identity& table, calc::network_rows rows,
                     std::shared_ptr<const calc::network> evaluated,
                     const calc::limit_settings& limits, std::vector<calc::rating_verdict> verdicts,
-                    const calc::installation_conditions& defaults);
+                    const calc::installation_conditions& defaults,
+                    std::vector<calc::stage_drops> drops);
   // The mark beside the number of a row that cannot be followed.
   static inline const QString not_followed_mark = QStringLiteral("⚠");
 

@@ -242,18 +242,30 @@ void stage_table_view::setModel(QAbstractItemModel* new_model) {
   remeasure();
 }
 
+text_widths stage_table_view::widths_to_measure() const {
+  // No column is wider than a screen: a longer text is not measured.
+  return {font(), widest_line()};
+}
+
+void stage_table_view::know_widths(const text_widths& measured) {
+  const text_widths now = widths_to_measure();
+  if (!measured.measures(now.font(), now.limit())) return;
+  if (!widths_.measures(now.font(), now.limit())) widths_ = now;
+  widths_.add(measured);
+}
+
 void stage_table_view::measure_rows(int first, int last) {
   if (!model()) return;
   const int columns = model()->columnCount();
   cell_wants_.resize(static_cast<std::size_t>(columns), 0);
-  const QFontMetrics metrics = fontMetrics();
-  // No column is wider than a screen: a longer text is not measured.
-  const int widest = widest_line();
+  // Widths kept in another font (the appearance changed) are measured again.
+  if (const text_widths now = widths_to_measure(); !widths_.measures(now.font(), now.limit()))
+    widths_ = now;
   for (int r = std::max(0, first); r <= last && r < model()->rowCount(); ++r) {
     for (int c = 0; c < columns; ++c) {
       const QString text = model()->data(model()->index(r, c)).toString();
       int& want = cell_wants_[static_cast<std::size_t>(c)];
-      want = std::max(want, bounded_advance(text, metrics, widest) + 14);
+      want = std::max(want, widths_.width(text) + 14);
     }
   }
 }
@@ -261,11 +273,7 @@ void stage_table_view::measure_rows(int first, int last) {
 void stage_table_view::remeasure() {
   cell_wants_.clear();
   if (!model()) return;
-  // A sample (the first and the last rows) keeps a long table as cheap to
-  // measure as a short one.
-  const int rows = model()->rowCount();
-  measure_rows(0, std::min(rows, 100) - 1);
-  measure_rows(std::max(100, rows - 20), rows - 1);
+  for (const auto& [first, last] : sampled_rows(model()->rowCount())) measure_rows(first, last);
   fit_columns();
 }
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "app/cell_widths.h"
+
 class stage_table_view : public QTableView {
  public:
   // Called with the press position's y in viewport coordinates; a press on
@@ -25,6 +27,12 @@ class stage_table_view : public QTableView {
   // proportion to the set widths, and a narrow view scales all alike.
   void fit_columns();
   void setModel(QAbstractItemModel* model) override;
+  // An empty text_widths in the font and up to the width the view measures
+  // its cells in now: for texts measured elsewhere (on a load's worker).
+  text_widths widths_to_measure() const;
+  // Keeps widths measured elsewhere, when in the font and up to the width
+  // the view measures in; the next measure of those texts looks them up.
+  void know_widths(const text_widths& measured);
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -45,4 +53,5 @@ class stage_table_view : public QTableView {
 
   press_handler on_press_;
   std::vector<int> cell_wants_;  // per column: widest measured cell, with padding
+  text_widths widths_;           // of the texts measured, in the font they were measured in
 };

@@ -456,25 +456,29 @@ bool load_finished(main_window& w, int count) {
 // "Load Project" of a 100,000-row file into an empty table, from the click
 // to the rows, totals and network shown and the table taking edits again:
 // the whole time, and as longest_turn_ms the longest turn of the UI
-// thread's event loop in any iteration. Its undo (not timed) empties the
-// table for the next one.
+// thread's event loop in any iteration, with longest_turn_cpu_ms the UI
+// thread's processor time in that turn (the rest of it the thread waited or
+// other processes ran). Its undo (not timed) empties the table for the next
+// one.
 void BM_load_100k_rows_ui_thread(benchmark::State& state) {
   scripted_dialogs boxes;
   main_window w(boxes, {QStringLiteral("tridano.exe")});
   show_until_painted(w);
   const QString path = project_with_rows(100000);
   QAction* undo = action_of(w, "undo_action");
-  double longest = 0;
+  double longest = 0, longest_cpu = 0;
   for (auto _ : state) {
     boxes.paths.push_back(path);
     const timed_click t =
         click_and_run(button_of(w, "load_btn"), [&w] { return load_finished(w, 100000); });
     state.SetIterationTime(t.whole);
+    if (t.seen.longest > longest) longest_cpu = t.seen.longest_cpu;
     longest = std::max(longest, t.seen.longest);
     undo->trigger();
     while (!load_finished(w, 0)) QCoreApplication::processEvents();
   }
   state.counters["longest_turn_ms"] = 1000 * longest;
+  state.counters["longest_turn_cpu_ms"] = 1000 * longest_cpu;
   if (!boxes.shown.empty()) state.SkipWithError("a box was shown");
 }
 BENCHMARK(BM_load_100k_rows_ui_thread)
@@ -491,7 +495,7 @@ void BM_save_100k_rows_ui_thread(benchmark::State& state) {
   until_network_shown(*w);
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("saved.tdn"));
-  double longest = 0;
+  double longest = 0, longest_cpu = 0;
   for (auto _ : state) {
     boxes.paths.push_back(path);
     const std::size_t boxes_before = boxes.shown.size();
@@ -500,9 +504,11 @@ void BM_save_100k_rows_ui_thread(benchmark::State& state) {
              button_of(*w, "add_btn")->isEnabled();
     });
     state.SetIterationTime(t.whole);
+    if (t.seen.longest > longest) longest_cpu = t.seen.longest_cpu;
     longest = std::max(longest, t.seen.longest);
   }
   state.counters["longest_turn_ms"] = 1000 * longest;
+  state.counters["longest_turn_cpu_ms"] = 1000 * longest_cpu;
   state.counters["MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
   if (boxes.shown.back().kind != box_kind::info) state.SkipWithError("the save failed");
 }

@@ -4,16 +4,32 @@
 
 namespace calc {
 
-totals_tracker::totals_tracker(const stage_list& list) : list_(list) { after_reset(); }
+namespace {
 
-totals_tracker::drops totals_tracker::read(int row) const {
-  const stage_record& stage = list_.at(row).stage;
+stage_drops drops_of(const stage_record& stage) {
   const stage_numbers& n = stage.numbers();
   if (stage.cell_count() < shown_cell_count || !n.vd_volts || !n.vd_percent) return {};
   return {*n.vd_volts, *n.vd_percent, true};
 }
 
-void totals_tracker::count(const drops& d, int sign) {
+}  // namespace
+
+std::vector<stage_drops> read_drops(const std::vector<stage_record>& stages) {
+  std::vector<stage_drops> read;
+  read.reserve(capacity_for_table(stages.size()));
+  for (const stage_record& stage : stages) read.push_back(drops_of(stage));
+  return read;
+}
+
+totals_tracker::totals_tracker(const stage_list& list) : list_(list) { after_reset(); }
+
+stage_drops totals_tracker::read(int row) const { return drops_of(list_.at(row).stage); }
+
+void totals_tracker::expect(const table_identity& table, std::vector<stage_drops> drops) {
+  expected_.emplace(table, std::move(drops));
+}
+
+void totals_tracker::count(const stage_drops& d, int sign) {
   if (!d.summed) failing_ += sign;
 }
 
@@ -22,7 +38,7 @@ result<totals_line, totals_failure> totals_tracker::total() const {
   // for it, which only a table that cannot be totalled pays.
   if (failing_ > 0) return update_total(list_.rows());
   compensated_sum volts, percent;
-  for (const drops& d : drops_) {
+  for (const stage_drops& d : drops_) {
     volts.add(d.volts);
     percent.add(d.percent);
   }
@@ -35,7 +51,7 @@ void totals_tracker::before_insert(int first, int last) {
 }
 
 void totals_tracker::after_insert() {
-  std::vector<drops> added;
+  std::vector<stage_drops> added;
   added.reserve(static_cast<std::size_t>(pending_last_ - pending_first_) + 1);
   for (int row = pending_first_; row <= pending_last_; ++row) {
     added.push_back(read(row));
@@ -53,9 +69,18 @@ void totals_tracker::after_remove() {}
 void totals_tracker::before_reset() {}
 
 void totals_tracker::after_reset() {
+  failing_ = 0;
+  const table_identity table = identity_of(list_.rows());
+  const bool read_elsewhere =
+      expected_ && expected_->first == table && expected_->second.size() == table.size;
+  if (read_elsewhere) drops_ = std::move(expected_->second);
+  expected_.reset();
+  if (read_elsewhere) {
+    for (const stage_drops& d : drops_) count(d, +1);
+    return;
+  }
   drops_.clear();
   drops_.reserve(capacity_for_table(list_.rows().size()));
-  failing_ = 0;
   for (int row = 0; row < list_.size(); ++row) {
     drops_.push_back(read(row));
     count(drops_.back(), +1);
@@ -63,7 +88,7 @@ void totals_tracker::after_reset() {
 }
 
 void totals_tracker::cells_changed(int row) {
-  drops& d = drops_[static_cast<std::size_t>(row)];
+  stage_drops& d = drops_[static_cast<std::size_t>(row)];
   count(d, -1);
   d = read(row);
   count(d, +1);

@@ -108,7 +108,8 @@ TEST_F(recovery_test, the_next_start_offers_the_work_and_restores_it_as_it_was) 
   ASSERT_EQ(restored.size(), before.size());
   EXPECT_EQ(restored[11], before[11]);
   EXPECT_EQ(restored[12], QString(before[12]).replace(0, 3, QStringLiteral("7")));
-  // Still unsaved work: the file is this window's now.
+  // Still unsaved work: the file is this window's now, written on its
+  // store's thread.
   EXPECT_TRUE(wait_for_files(folder(), 1));
   w.reset();
 

@@ -9,9 +9,12 @@
 #include <QHeaderView>
 
 #include <QTemporaryDir>
+#include <thread>
 
+#include "app/cell_widths.h"
 #include "app/elide.h"
 #include "app/stage_table_model.h"
+#include "app/stage_table_view.h"
 #include "app_window_fixture.h"
 #include "project/project_file.h"
 #include "worked_examples.h"
@@ -412,6 +415,123 @@ TEST(elide, texts_are_cut_to_their_width) {
   EXPECT_GE(bounded_advance(huge, metrics, 500), 500);
   EXPECT_EQ(bounded_advance(short_name, metrics, 500), metrics.horizontalAdvance(short_name));
   EXPECT_EQ(elide_lines_to_fit(QStringLiteral("a\nb"), metrics, 100), QStringLiteral("a\nb"));
+}
+
+// Widths kept per text are those bounded_advance measures, in the font and
+// up to the limit they were measured in, whichever thread measured them; a
+// text measured before is not measured again, and widths of another font or
+// limit are never taken.
+TEST(text_widths, are_bounded_advances_in_their_own_font_on_any_thread) {
+  const QFont font = QApplication::font();
+  QFont bigger = font;
+  bigger.setPointSizeF(font.pointSizeF() * 2);
+  constexpr int limit = 500;
+  const QString texts[] = {QStringLiteral("Pump P-101"),
+                           QString(),
+                           QStringLiteral("3-Phase"),
+                           QString::fromUtf8("\xe5\x8f\x98\xe5\x8e\x8b\xe5\x99\xa8"),
+                           QString::fromUtf8("Cafe\xcc\x81 \xf0\x9f\x94\x8c"),
+                           QString(300000, u'W')};
+  const QFontMetrics metrics(font);
+  text_widths here(font, limit);
+  text_widths on_a_worker(font, limit);
+  std::thread([&] {
+    for (const QString& text : texts) on_a_worker.width(text);
+  }).join();
+  for (const QString& text : texts) {
+    const int expected = bounded_advance(text, metrics, limit);
+    EXPECT_EQ(here.width(text), expected) << text.left(20).toStdString();
+    EXPECT_EQ(here.width(text), expected) << text.left(20).toStdString();
+    EXPECT_EQ(on_a_worker.width(text), expected) << text.left(20).toStdString();
+  }
+  EXPECT_TRUE(here.measures(font, limit));
+  EXPECT_FALSE(here.measures(bigger, limit));
+  EXPECT_FALSE(here.measures(font, limit + 1));
+  // Widths of a bigger font are left out.
+  text_widths big(bigger, limit);
+  const QString name = QStringLiteral("Transformer T1");
+  ASSERT_GT(big.width(name), bounded_advance(name, metrics, limit));
+  text_widths kept(font, limit);
+  kept.add(big);
+  EXPECT_EQ(kept.width(name), bounded_advance(name, metrics, limit));
+}
+
+// The widths of a table's columns after its font changed, or after a load
+// whose cells were measured on the load's worker, are those of a view that
+// measured every cell afresh in the font it shows them in.
+std::vector<int> column_widths(const QTableView& table) {
+  std::vector<int> widths;
+  for (int c = 0; c < table.model()->columnCount(); ++c)
+    widths.push_back(table.horizontalHeader()->sectionSize(c));
+  return widths;
+}
+
+std::vector<int> widths_measured_afresh(const QTableView& shown) {
+  stage_table_view fresh;
+  fresh.verticalHeader()->setVisible(shown.verticalHeader()->isVisible());
+  fresh.setFont(shown.font());
+  fresh.resize(shown.size());
+  fresh.setModel(shown.model());
+  fresh.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(fresh.viewport()->width(), shown.viewport()->width());
+  return column_widths(fresh);
+}
+
+TEST(stage_table_view, columns_fit_their_cells_in_the_font_they_are_shown_in) {
+  calc::stage_list list;
+  stage_table_model model(list);
+  calc::stage_row row = worked::examples[0].row();
+  row[0] = QStringLiteral("Main switchboard MSB-01 north");
+  row[1] = QStringLiteral("Distribution board DB-7");
+  list.append(row);
+  stage_table_view table;
+  // The row numbers' width follows the font too: without them the cells
+  // have the same room in both views.
+  table.verticalHeader()->hide();
+  table.resize(2400, 300);
+  table.setModel(&model);
+  table.show();
+  QCoreApplication::processEvents();
+  const std::vector<int> in_the_first_font = column_widths(table);
+  QFont bigger = table.font();
+  bigger.setPointSizeF(bigger.pointSizeF() * 1.5);
+  table.setFont(bigger);
+  QCoreApplication::processEvents();
+  EXPECT_GT(column_widths(table)[0], in_the_first_font[0]);
+  EXPECT_EQ(column_widths(table), widths_measured_afresh(table));
+  list.set_observer(nullptr);
+}
+
+// A load's cells measured on its worker give the columns of the same file
+// measured on the UI thread: opened from the command line, before the
+// window shows.
+TEST_F(window_test, columns_after_a_load_are_those_of_the_file_measured_on_the_ui_thread) {
+  calc::stage_row row = worked::examples[0].row();
+  std::vector<calc::stage_row> rows;
+  for (int i = 0; i < 150; ++i) {
+    row[0] = QStringLiteral("Board %1").arg(i);
+    row[1] = i == 140 ? QStringLiteral("Distribution board of the north wing DB-140")
+                      : QStringLiteral("Load %1").arg(i);
+    rows.push_back(row);
+  }
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("rows.tdn"));
+  ASSERT_TRUE(project::save_project_file(path, {}, rows).ok());
+  // Wide enough for what every column wants.
+  const auto widths_in = [&](const QStringList& args, bool through_load) {
+    make_window(args);
+    w->resize(2200, w->height());
+    settle();
+    if (through_load) load(path);
+    EXPECT_EQ(row_count(), 150);
+    return column_widths(*view());
+  };
+  const std::vector<int> loaded = widths_in({QStringLiteral("tridano.exe")}, true);
+  const std::vector<int> opened = widths_in({QStringLiteral("tridano.exe"), path}, false);
+  EXPECT_EQ(loaded, opened);
+  EXPECT_NE(loaded[1], loaded[2]);  // the long name widened its column
 }
 
 }  // namespace

@@ -1057,6 +1057,42 @@ void expect_totals_in_step(const stage_list& list, const totals_tracker& kept) {
   }
 }
 
+// Drops read off the list's thread are what the tracker reads, a failing
+// row included; the reset that brings the table they were read for takes
+// them (marked here so that it shows), and another table is read afresh.
+TEST(totals_tracker, takes_drops_read_elsewhere_only_for_their_table) {
+  for (const bool same_table : {true, false}) {
+    stage_list list;
+    totals_tracker tracker(list);
+    list.set_observer(&tracker);
+    const std::vector<stage_record> stages = records_of(percent_rows({"1.50", "2.25", "0.25"}));
+    std::vector<stage_drops> drops = read_drops(stages);
+    ASSERT_EQ(drops.size(), stages.size());
+    drops[0].percent += 10;
+    std::vector<stage_list_row> rows = list.number_rows(unnumbered_rows(stages));
+    tracker.expect(identity_of(rows), std::move(drops));
+    if (same_table)
+      list.swap_all(std::move(rows));
+    else
+      list.assign(stages);  // the same stages, but rows of their own
+    EXPECT_EQ(tracker.total()->percent, same_table ? 14.0 : 4.0) << same_table;
+    list.set_observer(nullptr);
+  }
+  stage_list list;
+  totals_tracker tracker(list);
+  list.set_observer(&tracker);
+  auto read = percent_rows({"1.50", "2.25", "0.25"});
+  read[1][12] = QStringLiteral("abc");
+  const std::vector<stage_record> stages = records_of(read);
+  std::vector<stage_list_row> rows = list.number_rows(unnumbered_rows(stages));
+  tracker.expect(identity_of(rows), read_drops(stages));
+  list.swap_all(std::move(rows));
+  expect_totals_in_step(list, tracker);
+  list.remove({list.at(1).id});
+  expect_totals_in_step(list, tracker);
+  list.set_observer(nullptr);
+}
+
 TEST(totals_tracker, keeps_the_totals_line_in_step_with_every_change) {
   stage_list list;
   const auto rows = percent_rows({"1.53", "3.17", "0.11", "0.19"});
