@@ -117,7 +117,8 @@ void choice_box::changeEvent(QEvent* event) {
   // measured neither is needed: the panel's boxes get their style sheets
   // when the window is built, and most lists are never opened.
   if (event->type() == QEvent::StyleChange && !list_prepared_ && !hints_measured_) {
-    QWidget::changeEvent(event);
+    // The base box's handling is what is passed over here.
+    QWidget::changeEvent(event);  // NOLINT(bugprone-parent-virtual-call)
     return;
   }
   QComboBox::changeEvent(event);
