@@ -1,5 +1,6 @@
 #include "panel/input_panel.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
 #include <QStyle>
@@ -133,8 +134,9 @@ QLabel* input_panel::add_label(const QString& text, const QFont& font, bool hint
 void input_panel::add_picture(const QString& picture_path) {
   // Read by the reader its name says, so that no other image reader is
   // loaded to find out what it holds; only a file that reader cannot read is
-  // offered to all of them.
-  QImageReader reader(picture_path);
+  // offered to all of them. A reader that does not detect formats takes none
+  // from the name: the name's format is given to it.
+  QImageReader reader(picture_path, QFileInfo(picture_path).suffix().toLatin1());
   reader.setAutoDetectImageFormat(false);
   QPixmap picture = QPixmap::fromImage(reader.read());
   if (picture.isNull()) picture = QPixmap(picture_path);
