@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/dialogs.h"
+#include "app/font_config_preload.h"
 #include "app/main_window.h"
 #include "app/recovery_store.h"
 #include "app/theme.h"
@@ -31,7 +32,9 @@ void add_test_stage(main_window& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  font_config_preload fonts;  // read while the application connects to its display
   QApplication application(argc, argv);
+  fonts.wait();
   // The user's data folder is named after the program.
   QCoreApplication::setApplicationName(program_name);
   apply_base_style();  // light appearance with the blue accent, before any window

@@ -4,13 +4,16 @@
 #include <QApplication>
 
 #include "app/dialogs.h"
+#include "app/font_config_preload.h"
 #include "app/main_window.h"
 #include "app/theme.h"
 #include "first_frame.h"
 #include "update/settings.h"
 
 int main(int argc, char** argv) {
+  font_config_preload fonts;
   QApplication application(argc, argv);
+  fonts.wait();
   apply_base_style();
   qt_dialogs boxes;
   window_options options;
