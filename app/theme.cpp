@@ -1,6 +1,7 @@
 #include "app/theme.h"
 
 #include "app/sidebar_area.h"
+#include "panel/choice_box.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,6 +60,7 @@ enum class rules {
   summary_bar,
   fields,
   drop_downs,
+  drop_down_lists,
   buttons,
   progress,
   table,
@@ -113,7 +115,9 @@ QComboBox::drop-down {
   subcontrol-origin: padding; subcontrol-position: center right; width: 22px;
   border: none; border-left: 1px solid @field_border@;
 }
-QComboBox QAbstractItemView {
+)",
+    // a drop-down's open list
+    R"(QComboBox QAbstractItemView {
   background: @card@; color: @text@; border: 1px solid @field_border@; outline: none;
   selection-background-color: #1f6aa5; selection-color: white;
 }
@@ -241,10 +245,10 @@ QPalette appearance_palette(appearance mode) {
 }
 
 QString appearance_style_sheet(appearance mode) {
-  return sheet_of(mode,
-                  {rules::window, rules::labels, rules::hints, rules::sidebar, rules::table_frame,
-                   rules::version_bar, rules::summary_bar, rules::fields, rules::drop_downs,
-                   rules::buttons, rules::progress, rules::table, rules::scroll_bars});
+  return sheet_of(mode, {rules::window, rules::labels, rules::hints, rules::sidebar,
+                         rules::table_frame, rules::version_bar, rules::summary_bar, rules::fields,
+                         rules::drop_downs, rules::drop_down_lists, rules::buttons, rules::progress,
+                         rules::table, rules::scroll_bars});
 }
 
 void style_window(QWidget& window, appearance mode) {
@@ -260,9 +264,16 @@ void style_window(QWidget& window, appearance mode) {
     give_sheet(sidebar->verticalScrollBar(), sheet_of(mode, {rules::scroll_bars}));
     const QString fields = sheet_of(mode, {rules::fields});
     for (QLineEdit* field : sidebar->findChildren<QLineEdit*>()) give_sheet(field, fields);
-    // An open list's scroll bar is the drop-down's.
-    const QString drop_downs = sheet_of(mode, {rules::drop_downs, rules::scroll_bars});
-    for (QComboBox* box : sidebar->findChildren<QComboBox*>()) give_sheet(box, drop_downs);
+    // An open list's scroll bar is the drop-down's. A box of the panel takes
+    // its list's rules when its list is first opened.
+    const QString boxes = sheet_of(mode, {rules::drop_downs});
+    const QString lists = sheet_of(mode, {rules::drop_down_lists, rules::scroll_bars});
+    for (QComboBox* box : sidebar->findChildren<QComboBox*>()) {
+      if (auto* choice = dynamic_cast<panel::choice_box*>(box))
+        choice->set_sheets(boxes, lists);
+      else
+        give_sheet(box, boxes + lists);
+    }
     const QString buttons = sheet_of(mode, {rules::buttons});
     for (QPushButton* button : sidebar->findChildren<QPushButton*>()) give_sheet(button, buttons);
     for (QLabel* label : sidebar->findChildren<QLabel*>())

@@ -83,14 +83,23 @@ void choice_box::fit_long_entries() {
   list_fits_entries_ = true;
 }
 
+void choice_box::set_sheets(const QString& box_rules, const QString& list_rules) {
+  box_rules_ = box_rules;
+  list_rules_ = list_rules;
+  const QString sheet = list_prepared_ ? box_rules_ + list_rules_ : box_rules_;
+  if (styleSheet() != sheet) setStyleSheet(sheet);
+}
+
 void choice_box::showPopup() {
-  // The list's own delegate is set on its first opening, not with the box.
+  // The list's own delegate and rules are set on its first opening, not
+  // with the box.
   if (!list_prepared_) {
     // The plain item delegate paints the popup's current entry in the
     // selection colour; the menu-like default marks it only faintly, so the
     // entry that Return or a click would pick is hard to see.
     setItemDelegate(new QStyledItemDelegate(this));
     list_prepared_ = true;
+    if (!list_rules_.isEmpty()) setStyleSheet(box_rules_ + list_rules_);
   }
   if (list_fits_entries_) {
     // Measured at each opening: the entries may have changed since.

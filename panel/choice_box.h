@@ -32,6 +32,10 @@ class choice_box : public QComboBox {
   // keeps the width of the fields beside it, while its open list is as wide
   // as its widest entry and shows every entry whole.
   void fit_long_entries();
+  // The box's style sheet, and the rules of its open list: the box holds
+  // both once its list is made (they apply to the list as a part of the
+  // box), only the first until then.
+  void set_sheets(const QString& box_rules, const QString& list_rules);
   void showPopup() override;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -48,6 +52,7 @@ class choice_box : public QComboBox {
   text_value& value_;
   pick_handler on_pick_;
   bool list_prepared_ = false;
+  QString box_rules_, list_rules_;
   bool list_fits_entries_ = false;
   mutable bool hints_measured_ = false;
 };
