@@ -212,10 +212,7 @@ void main_window::place_sidebar_panel() {
   findChild<sidebar_area*>(QStringLiteral("sidebar"))->setWidget(form_panel);
 }
 
-const calc::rating_tables& main_window::rating_tables() const {
-  if (!ratings_read) ratings_read.emplace(ratings_reading.get());
-  return *ratings_read;
-}
+const calc::rating_tables& main_window::rating_tables() const { return ratings_reading.get(); }
 
 void main_window::build_table_area() {
   auto* main_frame = new QFrame(this);

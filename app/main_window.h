@@ -381,9 +381,8 @@ class main_window : public QWidget {
   calc::cable_table cables;
   // The current-rating tables, read once for the window: on a thread of
   // their own while the panel's first widgets are built.
-  mutable std::future<calc::rating_tables> ratings_reading =
-      std::async(std::launch::async, [] { return calc::rating_tables(); });
-  mutable std::optional<calc::rating_tables> ratings_read;
+  std::shared_future<calc::rating_tables> ratings_reading =
+      std::async(std::launch::async, [] { return calc::rating_tables(); }).share();
   // The tables, waited for when first needed.
   const calc::rating_tables& rating_tables() const;
   // The rows of the open project; the table model presents this list.
