@@ -33,17 +33,18 @@
 #include "common/support_folder.h"
 #include "panel/segoe.h"
 #include "panel/spaced.h"
+#include "panel/wrapping_label.h"
 #include "project/project_texts.h"
 
 namespace {
 
 // The totals line asks for the width of its text on one line; when the bar
 // cannot give that much it wraps rather than losing the end of the figures.
-class totals_label : public QLabel {
+class totals_label : public panel::wrapping_label {
  public:
-  using QLabel::QLabel;
+  using wrapping_label::wrapping_label;
   QSize sizeHint() const override {
-    QSize hint = QLabel::sizeHint();
+    QSize hint = wrapping_label::sizeHint();
     const QMargins m = contentsMargins();
     hint.setWidth(
         std::max(hint.width(), fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2));
@@ -310,12 +311,11 @@ void main_window::build_summary_bar() {
   figures_layout->setContentsMargins(20, 0, 20, 0);
   figures_layout->setSpacing(2);
   figures_layout->addStretch(1);
+  // In a narrow window the buttons keep their widths; the totals then break
+  // onto further lines rather than being cut off.
   total_label = new totals_label(calc::initial_totals_text(), figures);
   total_label->setObjectName(QStringLiteral("total_label"));
   total_label->setFont(panel::segoe(18, true));
-  // In a narrow window the buttons keep their widths; the totals then break
-  // onto further lines rather than being cut off.
-  total_label->setWordWrap(true);
   figures_layout->addWidget(total_label);
   // Under the totals: the point of the network with the largest drop.
   worst_label = new name_label(figures);
@@ -324,11 +324,10 @@ void main_window::build_summary_bar() {
   worst_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   figures_layout->addWidget(worst_label);
   // How many stages are over their rating or have none.
-  rating_label = new QLabel(figures);
+  rating_label = new panel::wrapping_label({}, figures);
   rating_label->setObjectName(QStringLiteral("rating_label"));
   rating_label->setFont(panel::segoe(12, true));
   rating_label->setStyleSheet(QStringLiteral("color: %1;").arg(calc::total_colour_over));
-  rating_label->setWordWrap(true);
   rating_label->setVisible(false);  // shown while a stage is over its rating or has none
   figures_layout->addWidget(rating_label);
   figures_layout->addStretch(1);

@@ -5,6 +5,7 @@
 #include "panel/rows.h"
 #include "panel/segoe.h"
 #include "panel/spaced.h"
+#include "panel/wrapping_label.h"
 
 namespace panel {
 
@@ -33,13 +34,12 @@ circuit_group::circuit_group(std::function<void(calc::supply)> supply_picked, QW
   opt_supply->setToolTip(
       QStringLiteral("Where the installation takes its power from; kept with the project"));
 
-  limits_note = new QLabel(QStringLiteral(
+  limits_note = new wrapping_label(QStringLiteral(
       "Limits: IEC 60364-5-52 Annex G, by load type and supply, with its allowance for routes "
       "beyond 100 m; an own limit set in the network window holds for every point instead."));
   limits_note->setObjectName(QStringLiteral("limits_note"));
   limits_note->setFont(segoe(11, false, true));
   limits_note->setProperty("hint", true);
-  limits_note->setWordWrap(true);
   limits_note->setMinimumWidth(100);
   layout_->addWidget(spaced(this, limits_note, {20, 4, 20, 4}));
 }

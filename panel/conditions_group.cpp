@@ -8,6 +8,7 @@
 #include "panel/rows.h"
 #include "panel/segoe.h"
 #include "panel/spaced.h"
+#include "panel/wrapping_label.h"
 
 namespace panel {
 namespace {
@@ -70,11 +71,10 @@ conditions_group::conditions_group(const calc::rating_tables& tables,
         if (source_changed_) source_changed_();
       });
 
-  figure_note = new QLabel;
+  figure_note = new wrapping_label;
   figure_note->setObjectName(QStringLiteral("figure_note"));
   figure_note->setFont(segoe(11, false, true));
   figure_note->setProperty("hint", true);
-  figure_note->setWordWrap(true);
   figure_note->setMinimumWidth(100);
   layout_->addWidget(spaced(this, figure_note, {20, 4, 20, 4}));
 

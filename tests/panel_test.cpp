@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "calc/cable_table.h"
 #include "calc/row_copy.h"
@@ -17,6 +19,7 @@
 #include "panel/numeric_field.h"
 #include "panel/rows.h"
 #include "panel/text_value.h"
+#include "panel/wrapping_label.h"
 
 namespace {
 
@@ -102,6 +105,54 @@ TEST_F(panel_test, drop_down_hints_follow_a_sheet_given_before_or_after_measurin
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->model()->rowCount(), 2);
   styled_first.hidePopup();
+}
+
+// The heights a wrapping label keeps are those a plain label measures, also
+// after each change of what the height depends on.
+TEST_F(panel_test, wrapping_label_heights_follow_each_change_of_what_they_depend_on) {
+  const QString words = QStringLiteral(
+      "Limits by load type and supply, with the allowance for routes beyond one hundred metres.");
+  panel::wrapping_label kept(words);
+  QLabel measured(words);
+  measured.setWordWrap(true);
+  const auto expect_same_heights = [&](const char* after) {
+    for (const int width : {40, 120, 200, 328, 340, 600, 120})
+      EXPECT_EQ(kept.heightForWidth(width), measured.heightForWidth(width))
+          << after << ", at width " << width;
+  };
+  expect_same_heights("made");
+  EXPECT_GT(kept.heightForWidth(120), kept.heightForWidth(600));
+
+  struct change {
+    const char* name;
+    std::function<void(QLabel&)> apply;
+  };
+  const change changes[] = {
+      {"a new text", [](QLabel& l) { l.setText(l.text() + QStringLiteral(" And more words.")); }},
+      {"a larger font",
+       [](QLabel& l) {
+         QFont font = l.font();
+         font.setPixelSize(23);
+         l.setFont(font);
+       }},
+      {"a margin", [](QLabel& l) { l.setMargin(9); }},
+      {"an indent", [](QLabel& l) { l.setIndent(30); }},
+      {"contents margins", [](QLabel& l) { l.setContentsMargins(25, 3, 40, 7); }},
+      {"a frame",
+       [](QLabel& l) {
+         l.setFrameStyle(QFrame::Box | QFrame::Plain);
+         l.setLineWidth(6);
+       }},
+      {"a least height", [](QLabel& l) { l.setMinimumHeight(400); }},
+      {"a style sheet", [](QLabel& l) { l.setStyleSheet(QStringLiteral("font-size: 30px;")); }},
+      {"rich text", [](QLabel& l) { l.setTextFormat(Qt::RichText); }},
+      {"no wrapping", [](QLabel& l) { l.setWordWrap(false); }},
+  };
+  for (const change& c : changes) {
+    c.apply(kept);
+    c.apply(measured);
+    expect_same_heights(c.name);
+  }
 }
 
 TEST_F(pick_fixture, keyboard_pick_counts_as_a_pick) {
