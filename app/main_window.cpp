@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
-#include <QImageReader>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -72,18 +71,11 @@ class child_window_styler : public QObject {
   std::function<void()> style_;
 };
 
-// Every image of the icon file, read by the icon file reader alone: no other
-// image reader is loaded to find out what the file holds. A file that reader
-// cannot read is read as QIcon reads any file.
-QIcon window_icon(const QString& path) {
+// The window's icon of the images of its file; none: the toolkit's default.
+QIcon window_icon(const QList<QImage>& images) {
   QIcon icon;
-  QImageReader reader(path, "ico");
-  reader.setAutoDetectImageFormat(false);
-  for (QImage image; reader.read(&image);) {
-    icon.addPixmap(QPixmap::fromImage(image));
-    if (!reader.jumpToNextImage()) break;
-  }
-  return icon.isNull() ? QIcon(path) : icon;
+  for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
+  return icon;
 }
 
 }  // namespace
@@ -104,11 +96,15 @@ main_window::main_window(dialogs& boxes_in, QStringList arguments_in, window_opt
   resize(opening.size);
   if (opening.position) move(*opening.position);
 
-  // A missing or unreadable icon leaves the toolkit's default icon.
-  const QIcon icon = window_icon(asset_path(QStringLiteral("logo.ico")));
-  if (!icon.availableSizes().isEmpty()) setWindowIcon(icon);
-
+  // The pictures are read on a thread of their own while the widgets are built.
+  pictures_reading = std::async(std::launch::async, read_window_pictures,
+                                asset_path(QStringLiteral("logo.ico")), formation_picture_path())
+                         .share();
   setup_ui();
+  // A missing or unreadable icon leaves the toolkit's default icon.
+  const QIcon icon = window_icon(pictures().icon);
+  if (!icon.availableSizes().isEmpty()) setWindowIcon(icon);
+  pictures_reading = {};  // the images are the icon's and the panel's now
   // Styled once it is built: every widget is polished once, in its place.
   options.style(*this, current_appearance);
   place_sidebar_panel();
@@ -196,7 +192,7 @@ void main_window::build_sidebar() {
     guarded([this, choice] { change_theme(choice); });
   };
   hooks.run = [this](const std::function<void()>& reaction) { guarded(reaction); };
-  form_panel = new panel::input_panel(cables, formation_picture_path(), std::move(hooks));
+  form_panel = new panel::input_panel(cables, pictures().formation, std::move(hooks));
   build_circuit_group();
   build_conditions_group();
   // In the scroll area, but not yet its contents: the area measures what it
@@ -214,6 +210,8 @@ void main_window::place_sidebar_panel() {
 }
 
 const calc::rating_tables& main_window::rating_tables() const { return ratings_reading.get(); }
+
+const window_pictures& main_window::pictures() const { return pictures_reading.get(); }
 
 void main_window::build_table_area() {
   auto* main_frame = new QFrame(this);

@@ -34,6 +34,7 @@
 #include "app/stage_table_model.h"
 #include "app/stage_table_view.h"
 #include "app/theme.h"
+#include "app/window_pictures.h"
 #include "calc/cable_table.h"
 #include "calc/rating_tables.h"
 #include "calc/stage.h"
@@ -385,6 +386,10 @@ class main_window : public QWidget {
       std::async(std::launch::async, [] { return calc::rating_tables(); }).share();
   // The tables, waited for when first needed.
   const calc::rating_tables& rating_tables() const;
+  // The window's pictures while it is built: read on a thread of their own,
+  // waited for when first needed.
+  std::shared_future<window_pictures> pictures_reading;
+  const window_pictures& pictures() const;
   // The rows of the open project; the table model presents this list.
   calc::stage_list stages;
   // What the open project holds besides its name and choices, kept from its

@@ -1,7 +1,5 @@
 #include "panel/input_panel.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPixmap>
 #include <QStyle>
 #include <utility>
@@ -21,7 +19,7 @@ const QString caption_editing = QStringLiteral("Update Selected Row");
 
 }  // namespace
 
-input_panel::input_panel(const calc::cable_table& cables_in, const QString& picture_path,
+input_panel::input_panel(const calc::cable_table& cables_in, const QImage& picture,
                          hooks actions_in, QWidget* parent)
     : QWidget(parent), cables(cables_in), actions(std::move(actions_in)) {
   if (!actions.run) actions.run = [](const std::function<void()>& reaction) { reaction(); };
@@ -106,7 +104,7 @@ input_panel::input_panel(const calc::cable_table& cables_in, const QString& pict
   add_label(QStringLiteral("Calculations are based on max operating temperature\n (70°C for "
                            "PVC / 90°C for XLPE)."),
             segoe(12, false, true), true, 0, 0);
-  add_picture(picture_path);
+  add_picture(picture);
   panel_layout->addStretch(1);
   align_row_labels(*this);
 
@@ -131,20 +129,13 @@ QLabel* input_panel::add_label(const QString& text, const QFont& font, bool hint
   return label;
 }
 
-void input_panel::add_picture(const QString& picture_path) {
-  // Read by the reader its name says, so that no other image reader is
-  // loaded to find out what it holds; only a file that reader cannot read is
-  // offered to all of them. A reader that does not detect formats takes none
-  // from the name: the name's format is given to it.
-  QImageReader reader(picture_path, QFileInfo(picture_path).suffix().toLatin1());
-  reader.setAutoDetectImageFormat(false);
-  QPixmap picture = QPixmap::fromImage(reader.read());
-  if (picture.isNull()) picture = QPixmap(picture_path);
+void input_panel::add_picture(const QImage& picture) {
   auto* img_label = new QLabel;
   img_label->setObjectName(QStringLiteral("img_label"));
   img_label->setAlignment(Qt::AlignCenter);
   if (!picture.isNull()) {
-    img_label->setPixmap(picture.scaled(280, 150, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    img_label->setPixmap(QPixmap::fromImage(picture).scaled(280, 150, Qt::IgnoreAspectRatio,
+                                                            Qt::SmoothTransformation));
     img_label->setFixedSize(280, 150);
   } else {
     img_label->setText(QStringLiteral("[Image: Flat vs Trefoil]"));

@@ -5,6 +5,7 @@
 // enables the formation choice only for single-core cable. Every widget
 // carries its field name as objectName (ent_volt, opt_csa, add_btn, ...).
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,9 +39,9 @@ class input_panel : public QWidget {
     std::function<void(const std::function<void()>&)> run;
   };
 
-  // Builds the whole panel; `picture_path` is the formation picture, which
-  // a grey text replaces when it cannot be read.
-  input_panel(const calc::cable_table& cables, const QString& picture_path, hooks actions,
+  // Builds the whole panel; `picture` is the formation picture, which a
+  // grey text replaces when it is null (its file could not be read).
+  input_panel(const calc::cable_table& cables, const QImage& picture, hooks actions,
               QWidget* parent = nullptr);
 
   // From now on every write of material, core type, insulation, formation
@@ -98,7 +99,7 @@ class input_panel : public QWidget {
   static void set_missing(QLineEdit& field, bool missing);
 
   QLabel* add_label(const QString& text, const QFont& font, bool hint, int above, int below);
-  void add_picture(const QString& picture_path);
+  void add_picture(const QImage& picture);
 
   // Writes the figure of figure_source when it gives one; true when it did.
   bool refill_from_source();

@@ -10,7 +10,7 @@ wrapping_label::wrapping_label(const QString& text, QWidget* parent) : QLabel(te
 }
 
 wrapping_label::measure wrapping_label::current_measure() const {
-  return {text(),      font(),           contentsMargins(), margin(),     indent(),
+  return {text(),       font(),          contentsMargins(), margin(),     indent(),
           frameWidth(), minimumHeight(), alignment(),       textFormat(), wordWrap()};
 }
 

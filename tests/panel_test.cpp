@@ -347,7 +347,7 @@ TEST_F(panel_test, typed_and_pasted_texts_stop_at_the_limit) {
 // what it has; the add button keeps its state until a copy is complete.
 TEST_F(panel_test, a_copy_that_ends_early_keeps_the_add_button_state) {
   calc::cable_table db;
-  panel::input_panel form(db, QString(), {});
+  panel::input_panel form(db, QImage(), {});
   const auto text = [&](const char* name) {
     return form.findChild<QLineEdit*>(QLatin1String(name))->text();
   };
@@ -375,7 +375,7 @@ TEST_F(panel_test, a_copy_that_ends_early_keeps_the_add_button_state) {
 // first in the panel's order takes the focus; fields with text stay plain.
 TEST_F(panel_test, empty_fields_are_marked_until_filled_and_the_first_takes_the_focus) {
   calc::cable_table db;
-  panel::input_panel form(db, QString(), {});
+  panel::input_panel form(db, QImage(), {});
   form.show();
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -421,7 +421,7 @@ TEST_F(panel_test, empty_fields_are_marked_until_filled_and_the_first_takes_the_
 // choice shown.
 TEST_F(panel_test, drop_downs_offer_the_cable_tables_choices) {
   calc::cable_table db;
-  panel::input_panel form(db, QString(), {});
+  panel::input_panel form(db, QImage(), {});
   const auto box = [&](const char* name) {
     return form.findChild<panel::choice_box*>(QLatin1String(name));
   };
