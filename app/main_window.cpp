@@ -101,6 +101,7 @@ main_window::main_window(dialogs& boxes_in, QStringList arguments_in, window_opt
                                 asset_path(QStringLiteral("logo.ico")), formation_picture_path())
                          .share();
   setup_ui();
+  hide_groups_until_first_frame();
   // A missing or unreadable icon leaves the toolkit's default icon.
   const QIcon icon = window_icon(pictures().icon);
   if (!icon.availableSizes().isEmpty()) setWindowIcon(icon);
@@ -207,6 +208,12 @@ void main_window::place_sidebar_panel() {
   // the panel is not sized to its own measure once more before that.
   form_panel->setAttribute(Qt::WA_Resized);
   findChild<sidebar_area*>(QStringLiteral("sidebar"))->setWidget(form_panel);
+}
+
+void main_window::hide_groups_until_first_frame() {
+  conditions_panel->hide();
+  circuit_panel->hide();
+  groups_wait_for_first_frame = true;
 }
 
 const calc::rating_tables& main_window::rating_tables() const { return ratings_reading.get(); }
@@ -572,6 +579,17 @@ void main_window::showEvent(QShowEvent* event) {
   // Now the frame is known: all of it, title bar included, on the screen.
   if (const auto inside = fit_frame(frameGeometry(), geometry(), screen()->availableGeometry()))
     setGeometry(*inside);
+}
+
+void main_window::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (!groups_wait_for_first_frame) return;
+  groups_wait_for_first_frame = false;
+  // After the frame this paint belongs to.
+  post([this] {
+    conditions_panel->show();
+    circuit_panel->show();
+  });
 }
 
 void main_window::keyPressEvent(QKeyEvent* event) {

@@ -141,6 +141,8 @@ class main_window : public QWidget {
   // The first time the window is shown, its frame is brought wholly onto
   // the screen.
   void showEvent(QShowEvent* event) override;
+  // Once the first frame is painted, the panel's groups are shown.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // --- start-up and appearance
@@ -148,6 +150,11 @@ class main_window : public QWidget {
   void build_sidebar();
   // Makes the built and styled panel the side panel's scrolled contents.
   void place_sidebar_panel();
+  // The panel's groups (the installation conditions, the circuit) lie below
+  // what the first frame shows at any size the window opens at: they are
+  // hidden until that frame is painted, and then laid out and shown.
+  void hide_groups_until_first_frame();
+  bool groups_wait_for_first_frame = false;
   void build_table_area();
   void build_version_bar();
   void build_summary_bar();

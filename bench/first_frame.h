@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
@@ -52,28 +53,36 @@ class exit_after_first_frame : public QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint && !seen_) {
       seen_ = true;
-      QMetaObject::invokeMethod(
-          this,
-          [this] {
-            // TRIDANO_PROBE_KINDS set: the shown widgets' kinds go to
-            // standard output; else the moment the frame was done, on the
-            // monotonic clock, so that the process's ending is not counted.
-            if (qEnvironmentVariableIsSet("TRIDANO_PROBE_KINDS"))
-              std::printf("%s\n", shown_kinds(*static_cast<QWidget*>(parent())).constData());
-            else
+      // TRIDANO_PROBE_KINDS set: the shown widgets' kinds go to standard
+      // output, counted once the window is complete (what it shows only after
+      // its first frame included), so that the anchor is held to all of the
+      // window's widgets. Else the moment the frame was done, on the
+      // monotonic clock, so that the process's ending is not counted.
+      if (qEnvironmentVariableIsSet("TRIDANO_PROBE_KINDS"))
+        QTimer::singleShot(complete_after_ms, this, [this] {
+          std::printf("%s\n", shown_kinds(*static_cast<QWidget*>(parent())).constData());
+          std::fflush(nullptr);
+          std::_Exit(0);
+        });
+      else
+        QMetaObject::invokeMethod(
+            this,
+            [] {
               std::printf(
                   "frame_done_ns %lld\n",
                   static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                              std::chrono::steady_clock::now().time_since_epoch())
                                              .count()));
-            std::fflush(nullptr);
-            std::_Exit(0);
-          },
-          Qt::QueuedConnection);
+              std::fflush(nullptr);
+              std::_Exit(0);
+            },
+            Qt::QueuedConnection);
     }
     return false;
   }
 
  private:
+  // Long enough for the turns that follow the first frame.
+  static constexpr int complete_after_ms = 500;
   bool seen_ = false;
 };

@@ -131,6 +131,29 @@ TEST_F(window_test, add_button_is_in_sight_at_the_start_up_size) {
       << sidebar->viewport()->height();
 }
 
+// The panel's groups lie below what the first frame shows: a window not yet
+// painted holds them hidden, with their values; its first frame shows them.
+TEST_F(window_test, the_panel_groups_are_shown_once_the_first_frame_is_painted) {
+  window_options options{program_dir.path(), program_dir.path()};
+  options.settings_file = program_dir.filePath(QStringLiteral("settings.ini"));
+  main_window unpainted(boxes, {QStringLiteral("tridano.exe")}, options);
+  for (main_window* window : {&unpainted, w.get()}) {
+    const bool painted = window == w.get();
+    for (const char* name : {"conditions_group", "circuit_group"}) {
+      auto* group = window->findChild<QWidget*>(QLatin1String(name));
+      ASSERT_NE(group, nullptr) << name;
+      EXPECT_EQ(group->isHidden(), !painted) << name;
+    }
+    EXPECT_EQ(window->findChild<panel::choice_box*>(QStringLiteral("opt_supply"))->shown_text(),
+              shown("opt_supply"));
+  }
+  unpainted.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&unpainted));
+  settle();
+  EXPECT_FALSE(unpainted.findChild<QWidget*>(QStringLiteral("conditions_group"))->isHidden());
+  EXPECT_FALSE(unpainted.findChild<QWidget*>(QStringLiteral("circuit_group"))->isHidden());
+}
+
 // Every field of the panel, those of the installation conditions too, lies
 // wholly within the side panel's width: a long entry (a method's description)
 // once widened the panel and cut every field at the right.
