@@ -62,6 +62,9 @@ enum class rules {
   drop_downs,
   drop_down_lists,
   buttons,
+  panel_buttons,
+  summary_buttons,
+  version_buttons,
   progress,
   table,
   scroll_bars,
@@ -124,30 +127,36 @@ QComboBox::drop-down {
 QComboBox QAbstractItemView::item { min-height: 24px; padding: 0 6px; color: @text@; background: @card@; }
 QComboBox QAbstractItemView::item:selected { color: white; background: #1f6aa5; }
 )",
-    // buttons, each by its name
+    // every button
     R"(QPushButton {
   color: white; border: none; border-radius: 6px; padding: 7px 14px;
   font-weight: bold; background: #1f6aa5;
 }
 QPushButton:hover { background: #185a8c; }
 QPushButton:disabled { background: @field_disabled@; color: @text_disabled@; }
-QPushButton#add_btn { background: #27ae60; padding: 0 4px; font-size: 12px; }
+)",
+    // the panel's add button
+    R"(QPushButton#add_btn { background: #27ae60; padding: 0 4px; font-size: 12px; }
 QPushButton#add_btn:hover { background: #229954; }
 QPushButton#add_btn[editing="true"] { background: #e67e22; }
 QPushButton#add_btn[editing="true"]:hover { background: #ca6f1e; }
-QPushButton#delete_btn { background: #d35400; }
+)",
+    // the summary bar's buttons, each by its name
+    R"(QPushButton#delete_btn { background: #d35400; }
 QPushButton#delete_btn:hover { background: #ba4a00; }
 QPushButton#reset_btn { background: #c0392b; }
 QPushButton#reset_btn:hover { background: #a93226; }
 QPushButton#pdf_btn { background: #2980b9; }
 QPushButton#pdf_btn:hover { background: #2471a3; }
-QPushButton#design_btn, QPushButton#schedule_btn { background: #2980b9; padding: 6px 10px; font-size: 12px; }
-QPushButton#design_btn:hover, QPushButton#schedule_btn:hover { background: #2471a3; }
-QPushButton#report_settings_btn { background: #34495e; padding: 6px 10px; font-size: 12px; }
-QPushButton#report_settings_btn:hover { background: #4a6278; }
 QFrame#summary_frame QPushButton { padding: 6px 4px; font-size: 12px; }
 QPushButton#save_btn, QPushButton#load_btn { background: #34495e; }
 QPushButton#save_btn:hover, QPushButton#load_btn:hover { background: #4a6278; }
+)",
+    // the version bar's buttons, each by its name
+    R"(QPushButton#design_btn, QPushButton#schedule_btn { background: #2980b9; padding: 6px 10px; font-size: 12px; }
+QPushButton#design_btn:hover, QPushButton#schedule_btn:hover { background: #2471a3; }
+QPushButton#report_settings_btn { background: #34495e; padding: 6px 10px; font-size: 12px; }
+QPushButton#report_settings_btn:hover { background: #4a6278; }
 QPushButton#update_btn { background: #2ecc71; }
 QPushButton#update_btn:hover { background: #27ae60; }
 )",
@@ -245,10 +254,11 @@ QPalette appearance_palette(appearance mode) {
 }
 
 QString appearance_style_sheet(appearance mode) {
-  return sheet_of(mode, {rules::window, rules::labels, rules::hints, rules::sidebar,
-                         rules::table_frame, rules::version_bar, rules::summary_bar, rules::fields,
-                         rules::drop_downs, rules::drop_down_lists, rules::buttons, rules::progress,
-                         rules::table, rules::scroll_bars});
+  return sheet_of(
+      mode, {rules::window, rules::labels, rules::hints, rules::sidebar, rules::table_frame,
+             rules::version_bar, rules::summary_bar, rules::fields, rules::drop_downs,
+             rules::drop_down_lists, rules::buttons, rules::panel_buttons, rules::summary_buttons,
+             rules::version_buttons, rules::progress, rules::table, rules::scroll_bars});
 }
 
 void style_window(QWidget& window, appearance mode) {
@@ -274,7 +284,7 @@ void style_window(QWidget& window, appearance mode) {
       else
         give_sheet(box, boxes + lists);
     }
-    const QString buttons = sheet_of(mode, {rules::buttons});
+    const QString buttons = sheet_of(mode, {rules::buttons, rules::panel_buttons});
     for (QPushButton* button : sidebar->findChildren<QPushButton*>()) give_sheet(button, buttons);
     for (QLabel* label : sidebar->findChildren<QLabel*>())
       give_label_colour(label, label->property("hint").toBool() ? QColor(QStringLiteral("gray"))
@@ -284,7 +294,9 @@ void style_window(QWidget& window, appearance mode) {
   give_sheet(window.findChild<QFrame*>(QStringLiteral("main_frame")),
              sheet_of(mode, {rules::table_frame, rules::table, rules::scroll_bars}));
   give_sheet(window.findChild<QFrame*>(QStringLiteral("version_frame")),
-             sheet_of(mode, {rules::labels, rules::version_bar, rules::buttons, rules::progress}));
-  give_sheet(window.findChild<QFrame*>(QStringLiteral("summary_frame")),
-             sheet_of(mode, {rules::labels, rules::summary_bar, rules::buttons}));
+             sheet_of(mode, {rules::labels, rules::version_bar, rules::buttons,
+                             rules::version_buttons, rules::progress}));
+  give_sheet(
+      window.findChild<QFrame*>(QStringLiteral("summary_frame")),
+      sheet_of(mode, {rules::labels, rules::summary_bar, rules::buttons, rules::summary_buttons}));
 }
