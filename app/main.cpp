@@ -34,7 +34,6 @@ void add_test_stage(main_window& window) {
 int main(int argc, char** argv) {
   font_config_preload fonts;  // read while the application connects to its display
   QApplication application(argc, argv);
-  fonts.wait();
   // The user's data folder is named after the program.
   QCoreApplication::setApplicationName(program_name);
   apply_base_style();  // light appearance with the blue accent, before any window
@@ -51,9 +50,11 @@ int main(int argc, char** argv) {
   options.update_public_key = update::public_key();
   options.script_interpreter = update::script_interpreter();
   options.recovery_folder = user_recovery_folder();
+  fonts.wait(window_fonts());
   // The window stops and joins its worker threads as it goes, before the
   // libraries' exit-time clean-ups run.
   main_window window(boxes, QApplication::arguments(), options);
+  fonts.join();
   // The installer script of an unfinished update waits for this program to end.
   if (window.hands_over_to_installer()) return 0;
   window.show();

@@ -2,6 +2,7 @@
 
 #include "app/sidebar_area.h"
 #include "panel/choice_box.h"
+#include "panel/segoe.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -230,6 +231,10 @@ void give_label_colour(QLabel* label, const QColor& colour) {
 void apply_base_style() {
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setPalette(appearance_palette(appearance::light));
+}
+
+QList<QFont> window_fonts() {
+  return {QApplication::font(), panel::segoe(12), panel::segoe(12, false, true)};
 }
 
 QPalette appearance_palette(appearance mode) {

@@ -2,6 +2,8 @@
 // The window's two appearances, light and dark, over the Fusion style with a
 // blue accent: a palette, and the window's style rules.
 
+#include <QFont>
+#include <QList>
 #include <QPalette>
 #include <QString>
 
@@ -11,6 +13,11 @@ enum class appearance { light, dark };
 
 // Before any window exists: the Fusion style and the light palette.
 void apply_base_style();
+
+// A font of each family and slant the main window draws with: the
+// application's font, and the panel's family upright and slanted. Their
+// sizes and weights do not matter to the faces a family is drawn with.
+QList<QFont> window_fonts();
 
 QPalette appearance_palette(appearance mode);
 

@@ -13,7 +13,6 @@
 int main(int argc, char** argv) {
   font_config_preload fonts;
   QApplication application(argc, argv);
-  fonts.wait();
   apply_base_style();
   qt_dialogs boxes;
   window_options options;
@@ -22,7 +21,9 @@ int main(int argc, char** argv) {
   options.update_ca_file = update::extra_ca_file();
   options.update_public_key = update::public_key();
   options.script_interpreter = update::script_interpreter();
+  fonts.wait(window_fonts());
   main_window window(boxes, QApplication::arguments(), options);
+  fonts.join();
   if (window.hands_over_to_installer()) return 0;
   new exit_after_first_frame(window);
   window.show();
