@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <QWidget>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -152,8 +153,11 @@ class main_window : public QWidget {
   void place_sidebar_panel();
   // The panel's groups (the installation conditions, the circuit) lie below
   // what the first frame shows at any size the window opens at: they are
-  // hidden until that frame is painted, and then laid out and shown.
+  // hidden, and left unstyled, until that frame is painted; then they are
+  // styled, laid out and shown.
   void hide_groups_until_first_frame();
+  void show_groups();
+  std::array<QWidget*, 2> panel_groups() const { return {conditions_panel, circuit_panel}; }
   bool groups_wait_for_first_frame = false;
   void build_table_area();
   void build_version_bar();

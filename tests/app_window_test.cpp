@@ -132,26 +132,40 @@ TEST_F(window_test, add_button_is_in_sight_at_the_start_up_size) {
 }
 
 // The panel's groups lie below what the first frame shows: a window not yet
-// painted holds them hidden, with their values; its first frame shows them.
-TEST_F(window_test, the_panel_groups_are_shown_once_the_first_frame_is_painted) {
+// painted holds them hidden, with their values, and unstyled; its first
+// frame shows them, styled as the rest of the panel.
+TEST_F(window_test, the_panel_groups_are_shown_styled_once_the_first_frame_is_painted) {
   window_options options{program_dir.path(), program_dir.path()};
   options.settings_file = program_dir.filePath(QStringLiteral("settings.ini"));
   main_window unpainted(boxes, {QStringLiteral("tridano.exe")}, options);
-  for (main_window* window : {&unpainted, w.get()}) {
-    const bool painted = window == w.get();
+  const auto in = [](main_window& window, const char* name) {
+    return window.findChild<QWidget*>(QLatin1String(name));
+  };
+  const auto expect_groups = [&](main_window& window, bool painted) {
     for (const char* name : {"conditions_group", "circuit_group"}) {
-      auto* group = window->findChild<QWidget*>(QLatin1String(name));
-      ASSERT_NE(group, nullptr) << name;
-      EXPECT_EQ(group->isHidden(), !painted) << name;
+      ASSERT_NE(in(window, name), nullptr) << name;
+      EXPECT_EQ(in(window, name)->isHidden(), !painted) << name;
     }
-    EXPECT_EQ(window->findChild<panel::choice_box*>(QStringLiteral("opt_supply"))->shown_text(),
-              shown("opt_supply"));
-  }
+    // A group's field, drop-down and button against those above the groups.
+    for (const auto& [grouped, above] :
+         {std::pair{"ent_ambient", "ent_volt"}, std::pair{"opt_supply", "opt_phase"},
+          std::pair{"default_conditions_btn", "add_btn"}}) {
+      ASSERT_FALSE(in(window, above)->styleSheet().isEmpty()) << above;
+      if (painted)
+        EXPECT_EQ(in(window, grouped)->styleSheet(), in(window, above)->styleSheet()) << grouped;
+      else
+        EXPECT_TRUE(in(window, grouped)->styleSheet().isEmpty()) << grouped;
+    }
+  };
+  expect_groups(unpainted, false);
+  expect_groups(*w, true);
+  EXPECT_EQ(unpainted.findChild<panel::choice_box*>(QStringLiteral("opt_supply"))->shown_text(),
+            shown("opt_supply"));
+
   unpainted.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&unpainted));
   settle();
-  EXPECT_FALSE(unpainted.findChild<QWidget*>(QStringLiteral("conditions_group"))->isHidden());
-  EXPECT_FALSE(unpainted.findChild<QWidget*>(QStringLiteral("circuit_group"))->isHidden());
+  expect_groups(unpainted, true);
 }
 
 // Every field of the panel, those of the installation conditions too, lies
