@@ -287,41 +287,47 @@ void hold_back_style(QWidget& part, bool held) {
   part.setProperty(style_held_back, held ? QVariant(true) : QVariant());
 }
 
-void style_window(QWidget& window, appearance mode) {
+namespace {
+
+// The side panel: the scroll area draws its own background and edge (the
+// rules `sidebar`); its fields, drop-downs and buttons carry the rules of
+// their kind, and its labels only a palette. A part held back is left as it is.
+void style_sidebar(sidebar_area& sidebar, appearance mode) {
   const colours& c = pick(mode);
+  sidebar.set_colours(QColor(QLatin1String(c.panel)), QColor(QLatin1String(c.field_border)));
+  give_sheet(sidebar.verticalScrollBar(), sheet_of(mode, {rules::scroll_bars}));
+  const QList<const QWidget*> held = held_back_parts(sidebar);
+  const auto styled_now = [&held](const QWidget* widget) { return !lies_in(widget, held); };
+  const QString fields = sheet_of(mode, {rules::fields});
+  for (QLineEdit* field : sidebar.findChildren<QLineEdit*>())
+    if (styled_now(field)) give_sheet(field, fields);
+  // An open list's scroll bar is the drop-down's. A box of the panel takes
+  // its list's rules when its list is first opened.
+  const QString boxes = sheet_of(mode, {rules::drop_downs});
+  const QString lists = sheet_of(mode, {rules::drop_down_lists, rules::scroll_bars});
+  for (QComboBox* box : sidebar.findChildren<QComboBox*>()) {
+    if (!styled_now(box)) continue;
+    if (auto* choice = dynamic_cast<panel::choice_box*>(box))
+      choice->set_sheets(boxes, lists);
+    else
+      give_sheet(box, boxes + lists);
+  }
+  const QString buttons = sheet_of(mode, {rules::buttons, rules::panel_buttons});
+  for (QPushButton* button : sidebar.findChildren<QPushButton*>())
+    if (styled_now(button)) give_sheet(button, buttons);
+  for (QLabel* label : sidebar.findChildren<QLabel*>())
+    if (styled_now(label))
+      give_label_colour(label, label->property("hint").toBool() ? QColor(QStringLiteral("gray"))
+                                                                : QColor(QLatin1String(c.text)));
+}
+
+}  // namespace
+
+void style_window(QWidget& window, appearance mode) {
   // The window's background and the labels' text: the palette.
   window.setPalette(appearance_palette(mode));
-
-  // The side panel: the scroll area draws its own background and edge (the
-  // rules `sidebar`); its fields, drop-downs and button carry the rules of
-  // their kind, and its labels only a palette.
-  if (auto* sidebar = window.findChild<sidebar_area*>(QStringLiteral("sidebar"))) {
-    sidebar->set_colours(QColor(QLatin1String(c.panel)), QColor(QLatin1String(c.field_border)));
-    give_sheet(sidebar->verticalScrollBar(), sheet_of(mode, {rules::scroll_bars}));
-    const QList<const QWidget*> held = held_back_parts(*sidebar);
-    const auto styled_now = [&held](const QWidget* widget) { return !lies_in(widget, held); };
-    const QString fields = sheet_of(mode, {rules::fields});
-    for (QLineEdit* field : sidebar->findChildren<QLineEdit*>())
-      if (styled_now(field)) give_sheet(field, fields);
-    // An open list's scroll bar is the drop-down's. A box of the panel takes
-    // its list's rules when its list is first opened.
-    const QString boxes = sheet_of(mode, {rules::drop_downs});
-    const QString lists = sheet_of(mode, {rules::drop_down_lists, rules::scroll_bars});
-    for (QComboBox* box : sidebar->findChildren<QComboBox*>()) {
-      if (!styled_now(box)) continue;
-      if (auto* choice = dynamic_cast<panel::choice_box*>(box))
-        choice->set_sheets(boxes, lists);
-      else
-        give_sheet(box, boxes + lists);
-    }
-    const QString buttons = sheet_of(mode, {rules::buttons, rules::panel_buttons});
-    for (QPushButton* button : sidebar->findChildren<QPushButton*>())
-      if (styled_now(button)) give_sheet(button, buttons);
-    for (QLabel* label : sidebar->findChildren<QLabel*>())
-      if (styled_now(label))
-        give_label_colour(label, label->property("hint").toBool() ? QColor(QStringLiteral("gray"))
-                                                                  : QColor(QLatin1String(c.text)));
-  }
+  if (auto* sidebar = window.findChild<sidebar_area*>(QStringLiteral("sidebar")))
+    style_sidebar(*sidebar, mode);
   // The smaller regions carry the rules that can match inside them.
   give_sheet(window.findChild<QFrame*>(QStringLiteral("main_frame")),
              sheet_of(mode, {rules::table_frame, rules::table, rules::scroll_bars}));
