@@ -108,6 +108,7 @@ main_window::main_window(dialogs& boxes_in, QStringList arguments_in, window_opt
   pictures_reading = {};  // the images are the icon's and the panel's now
   // Styled once it is built: every widget is polished once, in its place.
   options.style(*this, current_appearance);
+  show_stages_in_table();
   place_sidebar_panel();
   installEventFilter(new child_window_styler([this] { style_child_windows(); }, this));
   form_panel->update_csa_options();
@@ -229,6 +230,13 @@ const calc::rating_tables& main_window::rating_tables() const { return ratings_r
 
 const window_pictures& main_window::pictures() const { return pictures_reading.get(); }
 
+void main_window::show_stages_in_table() {
+  table_view->setModel(model.get());
+  // The set widths; once the view has its size the columns share its width.
+  for (int column = 0; column < model->columnCount(); ++column)
+    table_view->horizontalHeader()->resizeSection(column, stage_table_view::set_width(column));
+}
+
 void main_window::build_table_area() {
   auto* main_frame = new QFrame(this);
   main_frame->setObjectName(QStringLiteral("main_frame"));
@@ -238,10 +246,6 @@ void main_window::build_table_area() {
   table_view = new stage_table_view(main_frame);
   table_view->setObjectName(QStringLiteral("tree"));
   model = std::make_unique<stage_table_model>(stages, rating_tables());
-  table_view->setModel(model.get());
-  // The set widths; once the view has its size the columns share its width.
-  for (int column = 0; column < model->columnCount(); ++column)
-    table_view->horizontalHeader()->resizeSection(column, stage_table_view::set_width(column));
   inner->addWidget(table_view);
 
   auto* cell = new QVBoxLayout;

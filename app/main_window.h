@@ -151,6 +151,9 @@ class main_window : public QWidget {
   void build_sidebar();
   // Makes the built and styled panel the side panel's scrolled contents.
   void place_sidebar_panel();
+  // The table is given its model once it is styled: its headings and cells
+  // are measured in the font and the rules they are drawn with.
+  void show_stages_in_table();
   // The panel's groups (the installation conditions, the circuit) lie below
   // what the first frame shows at any size the window opens at: they are
   // hidden, and left unstyled, until that frame is painted; then they are

@@ -37,23 +37,13 @@ int widest_line(const QFontMetrics& metrics, const QString& text) {
   return widest;
 }
 
-// Headings that do not fit their column on one line are drawn on two.
-class wrapping_header : public QHeaderView {
- public:
-  using QHeaderView::QHeaderView;
-
- protected:
-  void initStyleOptionForIndex(QStyleOptionHeader* option, int logical_index) const override {
-    QHeaderView::initStyleOptionForIndex(option, logical_index);
-    if (fontMetrics().horizontalAdvance(option->text) + 12 > sectionSize(logical_index))
-      option->text = two_lines(option->text);
-  }
-};
-
-// The row numbers. Qt measures the first and the last hundred of them again
-// each time a row comes or goes (its size hint); a number's size follows from
-// its text and the font alone, so each text is measured once per font.
-class row_number_header : public QHeaderView {
+// A header that measures each text once per font and style. Qt measures
+// the sections again each time its size hint is dropped: for the row
+// numbers, the first and the last hundred of them each time a row comes or
+// goes; for the headings, every time a column is resized. A section's size
+// follows from its text, the font, the style and whether the header is
+// enabled, as long as its model gives no size, font or icon of its own.
+class measured_header : public QHeaderView {
  public:
   using QHeaderView::QHeaderView;
 
@@ -68,13 +58,35 @@ class row_number_header : public QHeaderView {
     return size;
   }
   void changeEvent(QEvent* event) override {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) sizes_.clear();
+    switch (event->type()) {
+      case QEvent::FontChange:
+      case QEvent::StyleChange:
+      case QEvent::EnabledChange:
+      case QEvent::LayoutDirectionChange:
+        sizes_.clear();
+        break;
+      default:
+        break;
+    }
     QHeaderView::changeEvent(event);
   }
 
  private:
   static constexpr qsizetype kept_sizes = 4096;
   mutable QHash<QString, QSize> sizes_;
+};
+
+// Headings that do not fit their column on one line are drawn on two.
+class wrapping_header : public measured_header {
+ public:
+  using measured_header::measured_header;
+
+ protected:
+  void initStyleOptionForIndex(QStyleOptionHeader* option, int logical_index) const override {
+    measured_header::initStyleOptionForIndex(option, logical_index);
+    if (fontMetrics().horizontalAdvance(option->text) + 12 > sectionSize(logical_index))
+      option->text = two_lines(option->text);
+  }
 };
 
 // Draws a cell as the table needs it and no more: row fill, then the text
@@ -136,7 +148,7 @@ class stage_cell_delegate : public QStyledItemDelegate {
 stage_table_view::stage_table_view(QWidget* parent) : QTableView(parent) {
   setHorizontalHeader(new wrapping_header(Qt::Horizontal, this));
   // As the view's own: a click on a number selects the row.
-  auto* numbers = new row_number_header(Qt::Vertical, this);
+  auto* numbers = new measured_header(Qt::Vertical, this);
   numbers->setSectionsClickable(true);
   numbers->setHighlightSections(true);
   setVerticalHeader(numbers);
