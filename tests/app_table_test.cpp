@@ -388,6 +388,32 @@ TEST_F(window_test, a_very_long_name_is_drawn_cut_to_its_cell) {
   EXPECT_LE(view()->horizontalHeader()->sectionSize(0), view()->viewport()->width());
 }
 
+// The headings and the row numbers keep the sizes they measured: the sizes
+// are those a plain header in the same place measures, also after the rules
+// give the headers another font.
+TEST_F(window_test, headers_measure_as_a_plain_header_through_a_change_of_font) {
+  add_rows({"400", "230"});
+  QHeaderView* const headers[] = {view()->horizontalHeader(), view()->verticalHeader()};
+  const auto expect_plain_sizes = [&](const char* when) {
+    for (QHeaderView* header : headers) {
+      QHeaderView plain(header->orientation(), view());
+      plain.setModel(view()->model());
+      plain.setMinimumSectionSize(header->minimumSectionSize());
+      for (int section = 0; section < header->count(); ++section)
+        EXPECT_EQ(header->sectionSizeHint(section), plain.sectionSizeHint(section))
+            << when << ", " << (header->orientation() == Qt::Horizontal ? "heading " : "row ")
+            << section;
+    }
+  };
+  expect_plain_sizes("at start");
+  const int heading_before = headers[0]->sectionSizeHint(0);
+  auto* frame = region("main_frame");
+  frame->setStyleSheet(frame->styleSheet() + QStringLiteral("QHeaderView { font-size: 23px; }"));
+  settle();
+  EXPECT_GT(headers[0]->sectionSizeHint(0), heading_before);
+  expect_plain_sizes("with the larger font");
+}
+
 // The eliding rule: what fits is kept, what does not is cut with an
 // ellipsis where the mode says, and a character outside the first plane is
 // never split.
