@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   options.update_public_key = update::public_key();
   options.script_interpreter = update::script_interpreter();
   options.recovery_folder = user_recovery_folder();
-  fonts.wait(window_fonts());
+  options.before_first_text = [&fonts] { fonts.wait(window_fonts()); };
   // The window stops and joins its worker threads as it goes, before the
   // libraries' exit-time clean-ups run.
   main_window window(boxes, QApplication::arguments(), options);

@@ -194,6 +194,8 @@ void main_window::build_sidebar() {
     guarded([this, choice] { change_theme(choice); });
   };
   hooks.run = [this](const std::function<void()>& reaction) { guarded(reaction); };
+  // The panel's first text field lays its text out.
+  if (options.before_first_text) options.before_first_text();
   form_panel = new panel::input_panel(cables, pictures().formation, std::move(hooks));
   build_circuit_group();
   build_conditions_group();

@@ -94,6 +94,9 @@ struct window_options {
   // Gives the built window its look in an appearance, at start-up and on
   // each change of appearance.
   std::function<void(QWidget& window, appearance mode)> style = style_window;
+  // Runs once, before the window first lays out a text: main() waits there
+  // for the font configuration read beside the window's first steps.
+  std::function<void()> before_first_text{};
 
   // The settings file (INI) that keeps the report's logo and footer; empty:
   // the program's own settings of the user.

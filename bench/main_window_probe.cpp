@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   options.update_ca_file = update::extra_ca_file();
   options.update_public_key = update::public_key();
   options.script_interpreter = update::script_interpreter();
-  fonts.wait(window_fonts());
+  options.before_first_text = [&fonts] { fonts.wait(window_fonts()); };
   main_window window(boxes, QApplication::arguments(), options);
   fonts.join();
   if (window.hands_over_to_installer()) return 0;
