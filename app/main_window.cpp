@@ -214,18 +214,8 @@ void main_window::place_sidebar_panel() {
 }
 
 void main_window::hide_groups_until_first_frame() {
-  for (QWidget* group : panel_groups()) {
-    group->hide();
-    hold_back_style(*group, true);
-  }
+  for (QWidget* group : panel_groups()) group->hide();
   groups_wait_for_first_frame = true;
-}
-
-void main_window::show_groups() {
-  for (QWidget* group : panel_groups()) hold_back_style(*group, false);
-  // Styled before they are shown: polished once, with their rules.
-  options.style(*this, current_appearance);
-  for (QWidget* group : panel_groups()) group->show();
 }
 
 const calc::rating_tables& main_window::rating_tables() const { return ratings_reading.get(); }
@@ -601,7 +591,9 @@ void main_window::paintEvent(QPaintEvent* event) {
   if (!groups_wait_for_first_frame) return;
   groups_wait_for_first_frame = false;
   // After the frame this paint belongs to.
-  post([this] { show_groups(); });
+  post([this] {
+    for (QWidget* group : panel_groups()) group->show();
+  });
 }
 
 void main_window::keyPressEvent(QKeyEvent* event) {

@@ -159,10 +159,9 @@ class main_window : public QWidget {
   void show_stages_in_table();
   // The panel's groups (the installation conditions, the circuit) lie below
   // what the first frame shows at any size the window opens at: they are
-  // hidden, and left unstyled, until that frame is painted; then they are
-  // styled, laid out and shown.
+  // styled with the rest, and hidden until that frame is painted; then they
+  // are laid out and shown.
   void hide_groups_until_first_frame();
-  void show_groups();
   std::array<QWidget*, 2> panel_groups() const { return {conditions_panel, circuit_panel}; }
   bool groups_wait_for_first_frame = false;
   void build_table_area();

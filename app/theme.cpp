@@ -218,23 +218,6 @@ void give_sheet(QWidget* widget, const QString& sheet) {
   if (widget && widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
 }
 
-// The mark of a part held back from styling (hold_back_style).
-constexpr char style_held_back[] = "style_held_back";
-
-// The parts of the side panel held back from styling: hidden, and marked.
-QList<const QWidget*> held_back_parts(const QWidget& sidebar) {
-  QList<const QWidget*> parts;
-  for (const QWidget* widget : sidebar.findChildren<QWidget*>())
-    if (widget->isHidden() && widget->property(style_held_back).toBool()) parts.append(widget);
-  return parts;
-}
-
-bool lies_in(const QWidget* widget, const QList<const QWidget*>& parts) {
-  for (; widget; widget = widget->parentWidget())
-    if (parts.contains(widget)) return true;
-  return false;
-}
-
 // The colour of the labels' text that a palette gives in place of the rules
 // `labels` and `hints`: the window's text colour, the hints grey.
 void give_label_colour(QLabel* label, const QColor& colour) {
@@ -283,42 +266,32 @@ QString appearance_style_sheet(appearance mode) {
              rules::version_buttons, rules::progress, rules::table, rules::scroll_bars});
 }
 
-void hold_back_style(QWidget& part, bool held) {
-  part.setProperty(style_held_back, held ? QVariant(true) : QVariant());
-}
-
 namespace {
 
 // The side panel: the scroll area draws its own background and edge (the
 // rules `sidebar`); its fields, drop-downs and buttons carry the rules of
-// their kind, and its labels only a palette. A part held back is left as it is.
+// their kind, and its labels only a palette.
 void style_sidebar(sidebar_area& sidebar, appearance mode) {
   const colours& c = pick(mode);
   sidebar.set_colours(QColor(QLatin1String(c.panel)), QColor(QLatin1String(c.field_border)));
   give_sheet(sidebar.verticalScrollBar(), sheet_of(mode, {rules::scroll_bars}));
-  const QList<const QWidget*> held = held_back_parts(sidebar);
-  const auto styled_now = [&held](const QWidget* widget) { return !lies_in(widget, held); };
   const QString fields = sheet_of(mode, {rules::fields});
-  for (QLineEdit* field : sidebar.findChildren<QLineEdit*>())
-    if (styled_now(field)) give_sheet(field, fields);
+  for (QLineEdit* field : sidebar.findChildren<QLineEdit*>()) give_sheet(field, fields);
   // An open list's scroll bar is the drop-down's. A box of the panel takes
   // its list's rules when its list is first opened.
   const QString boxes = sheet_of(mode, {rules::drop_downs});
   const QString lists = sheet_of(mode, {rules::drop_down_lists, rules::scroll_bars});
   for (QComboBox* box : sidebar.findChildren<QComboBox*>()) {
-    if (!styled_now(box)) continue;
     if (auto* choice = dynamic_cast<panel::choice_box*>(box))
       choice->set_sheets(boxes, lists);
     else
       give_sheet(box, boxes + lists);
   }
   const QString buttons = sheet_of(mode, {rules::buttons, rules::panel_buttons});
-  for (QPushButton* button : sidebar.findChildren<QPushButton*>())
-    if (styled_now(button)) give_sheet(button, buttons);
+  for (QPushButton* button : sidebar.findChildren<QPushButton*>()) give_sheet(button, buttons);
   for (QLabel* label : sidebar.findChildren<QLabel*>())
-    if (styled_now(label))
-      give_label_colour(label, label->property("hint").toBool() ? QColor(QStringLiteral("gray"))
-                                                                : QColor(QLatin1String(c.text)));
+    give_label_colour(label, label->property("hint").toBool() ? QColor(QStringLiteral("gray"))
+                                                              : QColor(QLatin1String(c.text)));
 }
 
 }  // namespace

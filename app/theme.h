@@ -36,10 +36,5 @@ QString appearance_style_sheet(appearance mode);
 // switches the appearance.
 void style_window(QWidget& window, appearance mode);
 
-// While `held`, style_window leaves the widgets of `part`, a part of the
-// side panel that the window's first frame does not show, as they are: they
-// are styled, and so polished, once, when the part is about to be shown.
-void hold_back_style(QWidget& part, bool held);
-
 // The accent blue of both appearances.
 inline const QString accent_blue = QStringLiteral("#1f6aa5");

@@ -132,9 +132,9 @@ TEST_F(window_test, add_button_is_in_sight_at_the_start_up_size) {
 }
 
 // The panel's groups lie below what the first frame shows: a window not yet
-// painted holds them hidden, with their values, and unstyled; its first
-// frame shows them, styled as the rest of the panel.
-TEST_F(window_test, the_panel_groups_are_shown_styled_once_the_first_frame_is_painted) {
+// painted holds them hidden, styled as the rest of the panel and with their
+// values; its first frame shows them.
+TEST_F(window_test, the_panel_groups_are_shown_once_the_first_frame_is_painted) {
   window_options options{program_dir.path(), program_dir.path()};
   options.settings_file = program_dir.filePath(QStringLiteral("settings.ini"));
   main_window unpainted(boxes, {QStringLiteral("tridano.exe")}, options);
@@ -151,10 +151,7 @@ TEST_F(window_test, the_panel_groups_are_shown_styled_once_the_first_frame_is_pa
          {std::pair{"ent_ambient", "ent_volt"}, std::pair{"opt_supply", "opt_phase"},
           std::pair{"default_conditions_btn", "add_btn"}}) {
       ASSERT_FALSE(in(window, above)->styleSheet().isEmpty()) << above;
-      if (painted)
-        EXPECT_EQ(in(window, grouped)->styleSheet(), in(window, above)->styleSheet()) << grouped;
-      else
-        EXPECT_TRUE(in(window, grouped)->styleSheet().isEmpty()) << grouped;
+      EXPECT_EQ(in(window, grouped)->styleSheet(), in(window, above)->styleSheet()) << grouped;
     }
   };
   expect_groups(unpainted, false);
