@@ -226,6 +226,32 @@ void give_label_colour(QLabel* label, const QColor& colour) {
   label->setPalette(palette);
 }
 
+// The side panel: the scroll area draws its own background and edge (the
+// rules `sidebar`); its fields, drop-downs and buttons carry the rules of
+// their kind, and its labels only a palette.
+void style_sidebar(sidebar_area& sidebar, appearance mode) {
+  const colours& c = pick(mode);
+  sidebar.set_colours(QColor(QLatin1String(c.panel)), QColor(QLatin1String(c.field_border)));
+  give_sheet(sidebar.verticalScrollBar(), sheet_of(mode, {rules::scroll_bars}));
+  const QString fields = sheet_of(mode, {rules::fields});
+  for (QLineEdit* field : sidebar.findChildren<QLineEdit*>()) give_sheet(field, fields);
+  // An open list's scroll bar is the drop-down's. A box of the panel takes
+  // its list's rules when its list is first opened.
+  const QString boxes = sheet_of(mode, {rules::drop_downs});
+  const QString lists = sheet_of(mode, {rules::drop_down_lists, rules::scroll_bars});
+  for (QComboBox* box : sidebar.findChildren<QComboBox*>()) {
+    if (auto* choice = dynamic_cast<panel::choice_box*>(box))
+      choice->set_sheets(boxes, lists);
+    else
+      give_sheet(box, boxes + lists);
+  }
+  const QString buttons = sheet_of(mode, {rules::buttons, rules::panel_buttons});
+  for (QPushButton* button : sidebar.findChildren<QPushButton*>()) give_sheet(button, buttons);
+  for (QLabel* label : sidebar.findChildren<QLabel*>())
+    give_label_colour(label, label->property("hint").toBool() ? QColor(QStringLiteral("gray"))
+                                                              : QColor(QLatin1String(c.text)));
+}
+
 }  // namespace
 
 void apply_base_style() {
@@ -265,36 +291,6 @@ QString appearance_style_sheet(appearance mode) {
              rules::drop_down_lists, rules::buttons, rules::panel_buttons, rules::summary_buttons,
              rules::version_buttons, rules::progress, rules::table, rules::scroll_bars});
 }
-
-namespace {
-
-// The side panel: the scroll area draws its own background and edge (the
-// rules `sidebar`); its fields, drop-downs and buttons carry the rules of
-// their kind, and its labels only a palette.
-void style_sidebar(sidebar_area& sidebar, appearance mode) {
-  const colours& c = pick(mode);
-  sidebar.set_colours(QColor(QLatin1String(c.panel)), QColor(QLatin1String(c.field_border)));
-  give_sheet(sidebar.verticalScrollBar(), sheet_of(mode, {rules::scroll_bars}));
-  const QString fields = sheet_of(mode, {rules::fields});
-  for (QLineEdit* field : sidebar.findChildren<QLineEdit*>()) give_sheet(field, fields);
-  // An open list's scroll bar is the drop-down's. A box of the panel takes
-  // its list's rules when its list is first opened.
-  const QString boxes = sheet_of(mode, {rules::drop_downs});
-  const QString lists = sheet_of(mode, {rules::drop_down_lists, rules::scroll_bars});
-  for (QComboBox* box : sidebar.findChildren<QComboBox*>()) {
-    if (auto* choice = dynamic_cast<panel::choice_box*>(box))
-      choice->set_sheets(boxes, lists);
-    else
-      give_sheet(box, boxes + lists);
-  }
-  const QString buttons = sheet_of(mode, {rules::buttons, rules::panel_buttons});
-  for (QPushButton* button : sidebar.findChildren<QPushButton*>()) give_sheet(button, buttons);
-  for (QLabel* label : sidebar.findChildren<QLabel*>())
-    give_label_colour(label, label->property("hint").toBool() ? QColor(QStringLiteral("gray"))
-                                                              : QColor(QLatin1String(c.text)));
-}
-
-}  // namespace
 
 void style_window(QWidget& window, appearance mode) {
   // The window's background and the labels' text: the palette.

@@ -6,11 +6,13 @@
 
 namespace {
 
-// Every image the file holds, by the reader its name says; with
-// `by_name_only` false, by whichever reader finds it can read the file.
-QList<QImage> read_images(const QString& path, bool by_name_only) {
+enum class reader_choice { named_by_suffix, any_that_can };
+
+// Every image the file holds, by the reader its name says, or by whichever
+// reader finds it can read the file.
+QList<QImage> read_images(const QString& path, reader_choice choice) {
   QImageReader reader(path);
-  if (by_name_only) {
+  if (choice == reader_choice::named_by_suffix) {
     // A reader that does not detect formats takes none from the name: the
     // name's format is given to it.
     reader.setFormat(QFileInfo(path).suffix().toLatin1());
@@ -26,8 +28,8 @@ QList<QImage> read_images(const QString& path, bool by_name_only) {
 }
 
 QList<QImage> read_all(const QString& path) {
-  QList<QImage> images = read_images(path, true);
-  return images.isEmpty() ? read_images(path, false) : images;
+  QList<QImage> images = read_images(path, reader_choice::named_by_suffix);
+  return images.isEmpty() ? read_images(path, reader_choice::any_that_can) : images;
 }
 
 }  // namespace

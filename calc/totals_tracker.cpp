@@ -69,22 +69,17 @@ void totals_tracker::after_remove() {}
 void totals_tracker::before_reset() {}
 
 void totals_tracker::after_reset() {
-  failing_ = 0;
   const table_identity table = identity_of(list_.rows());
-  const bool read_elsewhere =
-      expected_ && expected_->first == table && expected_->second.size() == table.size;
-  if (read_elsewhere) drops_ = std::move(expected_->second);
+  if (expected_ && expected_->first == table && expected_->second.size() == table.size) {
+    drops_ = std::move(expected_->second);
+  } else {
+    drops_.clear();
+    drops_.reserve(capacity_for_table(list_.rows().size()));
+    for (int row = 0; row < list_.size(); ++row) drops_.push_back(read(row));
+  }
   expected_.reset();
-  if (read_elsewhere) {
-    for (const stage_drops& d : drops_) count(d, +1);
-    return;
-  }
-  drops_.clear();
-  drops_.reserve(capacity_for_table(list_.rows().size()));
-  for (int row = 0; row < list_.size(); ++row) {
-    drops_.push_back(read(row));
-    count(drops_.back(), +1);
-  }
+  failing_ = 0;
+  for (const stage_drops& d : drops_) count(d, +1);
 }
 
 void totals_tracker::cells_changed(int row) {

@@ -15,7 +15,7 @@ wrapping_label::measure wrapping_label::current_measure() const {
 }
 
 int wrapping_label::heightForWidth(int width) const {
-  if (measure now = current_measure(); !(now == measured_)) {
+  if (measure now = current_measure(); now != measured_) {
     measured_ = std::move(now);
     heights_.clear();
   }
